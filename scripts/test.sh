@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds and runs the whole test suite twice — a normal build with warnings as
+# errors, and a build under AddressSanitizer and UndefinedBehaviorSanitizer — then the fuzz targets
+# for a short fixed time over the seed corpus in fuzz/corpus. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs=$(nproc)
+
+run_suite() { # NAME CMAKE-ARGS...
+    local dir=build/$1
+    shift
+    echo "== $dir: configure and build"
+    cmake -S . -B "$dir" -DONDALINE_WERROR=ON "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    echo "== $dir: tests"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+}
+
+run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DONDALINE_SANITIZE=ON -DONDALINE_BENCH=OFF
+
+if [ -f fuzz/CMakeLists.txt ]; then
+    echo "== build/fuzz: libFuzzer targets"
+    cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DONDALINE_FUZZ=ON -DONDALINE_TESTS=OFF -DONDALINE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build build/fuzz -j "$jobs"
+    scripts/fuzz.sh build/fuzz 20
+fi
+echo "== all suites passed"
