@@ -1,0 +1,63 @@
+#include "platform/foundation/DeviceRoot.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace foundation {
+
+namespace {
+std::filesystem::path& rootStorage() {
+    static auto* root = new std::filesystem::path(DeviceRoot::defaultFolder());
+    return *root;
+}
+} // namespace
+
+std::filesystem::path DeviceRoot::defaultFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return std::filesystem::path(xdg) / "ondaline" / "device";
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/tmp") / ".local" / "share" / "ondaline" /
+           "device";
+}
+
+void DeviceRoot::set(const std::filesystem::path& hostFolder) {
+    rootStorage() = std::filesystem::absolute(hostFolder).lexically_normal();
+}
+
+const std::filesystem::path& DeviceRoot::get() { return rootStorage(); }
+
+std::string DeviceRoot::normalise(std::string_view phonePath) {
+    std::vector<std::string_view> parts;
+    std::size_t i = 0;
+    while (i <= phonePath.size()) {
+        std::size_t j = phonePath.find('/', i);
+        if (j == std::string_view::npos) j = phonePath.size();
+        std::string_view part = phonePath.substr(i, j - i);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        i = j + 1;
+    }
+    std::string out;
+    for (auto p : parts) {
+        out += '/';
+        out += p;
+    }
+    return out.empty() ? "/" : out;
+}
+
+std::filesystem::path DeviceRoot::resolve(std::string_view phonePath) {
+    std::string folded = normalise(phonePath);
+    return folded == "/" ? get() : get() / folded.substr(1);
+}
+
+std::string DeviceRoot::phonePathOf(const std::filesystem::path& hostPath) {
+    auto rel = std::filesystem::absolute(hostPath).lexically_normal().lexically_relative(get());
+    std::string s = rel.generic_string();
+    if (s.empty() || s.rfind("..", 0) == 0) return {};
+    return s == "." ? "/" : "/" + s;
+}
+
+} // namespace foundation
