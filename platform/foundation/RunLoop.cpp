@@ -151,6 +151,5 @@ void NSRunLoop::endTurn() {
 void NSRunLoop::reset() {
     auto timers = timers_;
     for (auto& t : timers) t->invalidate();
-    observers_.clear();
     kind_ = ClockKind::Virtual;
 }
