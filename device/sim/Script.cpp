@@ -1,0 +1,132 @@
+#include "device/sim/Script.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace sim {
+
+ScriptError Command::error(const std::string& message) const {
+    return ScriptError(file + ":" + std::to_string(line) + ": " + message);
+}
+
+void Command::expectWords(std::size_t min, std::size_t max, const char* usage) const {
+    if (words.size() < min || words.size() > max)
+        throw error("usage: " + std::string(usage));
+}
+
+const std::string& Command::text(std::size_t i) const {
+    if (i >= words.size()) throw error("'" + name + "' needs more words");
+    return words[i].text;
+}
+
+double Command::number(std::size_t i) const {
+    const std::string& s = text(i);
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || *end != '\0' || errno == ERANGE || !std::isfinite(v))
+        throw error("'" + s + "' is not a number");
+    return v;
+}
+
+long long Command::integer(std::size_t i) const {
+    const std::string& s = text(i);
+    char* end = nullptr;
+    errno = 0;
+    long long v = std::strtoll(s.c_str(), &end, 10);
+    if (s.empty() || *end != '\0' || errno == ERANGE)
+        throw error("'" + s + "' is not a whole number");
+    return v;
+}
+
+double Command::duration(std::size_t i, std::size_t* used) const {
+    const std::string& s = text(i);
+    auto parse = [&](const std::string& digits) {
+        char* end = nullptr;
+        double v = std::strtod(digits.c_str(), &end);
+        if (digits.empty() || *end != '\0' || !std::isfinite(v) || v < 0)
+            throw error("'" + s + "' is not a duration (1.5s, 200ms or N ticks)");
+        return v;
+    };
+    if (i + 1 < words.size() && (words[i + 1].text == "ticks" || words[i + 1].text == "tick")) {
+        if (used) *used = 2;
+        return parse(s) * kTickSeconds;
+    }
+    if (used) *used = 1;
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, "ms") == 0)
+        return parse(s.substr(0, s.size() - 2)) / 1000.0;
+    if (s.size() > 1 && s.back() == 's') return parse(s.substr(0, s.size() - 1));
+    throw error("'" + s + "' is not a duration (1.5s, 200ms or N ticks)");
+}
+
+std::string Command::rest(std::size_t i) const {
+    std::string out;
+    for (std::size_t k = i; k < words.size(); ++k) {
+        if (k > i) out += ' ';
+        out += words[k].text;
+    }
+    return out;
+}
+
+std::vector<Command> parseScript(const std::string& text, const std::string& fileName) {
+    std::vector<Command> commands;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        Command cmd;
+        cmd.file = fileName;
+        cmd.line = lineNo;
+        std::vector<Word> words;
+        std::size_t i = 0;
+        while (i < raw.size()) {
+            char ch = raw[i];
+            if (ch == ' ' || ch == '\t') {
+                ++i;
+                continue;
+            }
+            if (ch == '#') break;
+            Word w;
+            if (ch == '"') {
+                w.quoted = true;
+                ++i;
+                bool closed = false;
+                while (i < raw.size()) {
+                    char c = raw[i++];
+                    if (c == '\\' && i < raw.size()) {
+                        w.text += raw[i++];
+                    } else if (c == '"') {
+                        closed = true;
+                        break;
+                    } else {
+                        w.text += c;
+                    }
+                }
+                if (!closed) throw cmd.error("unterminated quote");
+            } else {
+                while (i < raw.size() && raw[i] != ' ' && raw[i] != '\t') w.text += raw[i++];
+            }
+            words.push_back(std::move(w));
+        }
+        if (words.empty()) continue;
+        cmd.name = words.front().text;
+        cmd.words.assign(words.begin() + 1, words.end());
+        commands.push_back(std::move(cmd));
+    }
+    return commands;
+}
+
+std::vector<Command> loadScript(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScriptError(path + ":0: cannot read the script");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parseScript(ss.str(), path);
+}
+
+} // namespace sim

@@ -1,0 +1,54 @@
+// The script language of `ondaline-sim run`: one command a line, words separated by spaces, a
+// word in double quotes may hold spaces ("\"" and "\\" escape inside), "#" starts a comment.
+//
+// Parsing checks only the shape of a line; each command's words are checked where the command
+// runs, through the typed readers of `Command`, which report `FILE:LINE: message`.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// A script error, already formatted as "FILE:LINE: message".
+struct ScriptError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Word {
+    std::string text;
+    bool quoted = false;
+};
+
+class Command {
+public:
+    std::string file;
+    int line = 0;
+    std::string name;
+    std::vector<Word> words; // after the name
+
+    [[nodiscard]] std::size_t size() const { return words.size(); }
+    [[nodiscard]] ScriptError error(const std::string& message) const;
+    // Fails unless the command has between `min` and `max` words after its name.
+    void expectWords(std::size_t min, std::size_t max, const char* usage) const;
+
+    [[nodiscard]] const std::string& text(std::size_t i) const;
+    [[nodiscard]] double number(std::size_t i) const;
+    [[nodiscard]] long long integer(std::size_t i) const;
+    // "1.5s", "200ms", or "N ticks" (two words; a tick is 0.02 s) starting at word i; `used`
+    // receives how many words it took.
+    [[nodiscard]] double duration(std::size_t i, std::size_t* used = nullptr) const;
+    // Everything from word i on, joined by single spaces.
+    [[nodiscard]] std::string rest(std::size_t i) const;
+};
+
+// Parses a whole script. Throws ScriptError for an unterminated quote.
+std::vector<Command> parseScript(const std::string& text, const std::string& fileName);
+// Reads and parses a script file; a missing file is a ScriptError naming it.
+std::vector<Command> loadScript(const std::string& path);
+
+inline constexpr double kTickSeconds = 0.02;
+
+} // namespace sim
