@@ -1,0 +1,70 @@
+// Streams engine-format PCM into an AAC-LC file in an MPEG-4 audio (.m4a) container.
+//
+// A recorder creates one writer per recording and hands it samples as they arrive; the writer
+// converts them to the encoder's planar layout (and to another rate or to two channels when
+// asked), queues them until a whole 1024-sample AAC frame is ready and muxes each packet at once,
+// so memory stays flat however long the recording runs. finish() encodes the last partial frame,
+// drains the encoder and writes the trailer (the moov atom, at the end of the file), after which
+// the file is complete; until then a crash leaves an unplayable file, as on the phone.
+// Destroying an unfinished writer finishes it.
+//
+// Encoding uses FFmpeg's native "aac" encoder and the "ipod" muxer (MPEG-4 with the m4a brand).
+#pragma once
+
+#include "platform/audio/engine/Expected.h"
+#include "platform/audio/engine/Pcm.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace audio {
+
+struct AacSettings {
+    // Index into the quality table below; out-of-range indexes clamp to its ends.
+    int quality = 2;
+    // Sample rate of the file; 0 means kSampleRate. Must be a rate AAC supports; other rates
+    // than kSampleRate are converted from the engine's 44.1 kHz input.
+    int sampleRate = kSampleRate;
+    // Channels in the file; 0 means mono. With 2 the mono input is copied to both channels.
+    int channels = 1;
+};
+
+class AacFileWriter {
+public:
+    // Bitrates by quality index, lowest first.
+    static constexpr int kQualityBitrates[] = {32000, 48000, 64000, 96000, 128000};
+    static constexpr int kQualityCount = 5;
+
+    // The bitrate of a quality index, clamped into the table.
+    static int bitrateForQuality(int quality);
+
+    // Creates (or replaces) the file at path and writes the container header. Fails without
+    // leaving a file behind when the file cannot be created or the settings are not encodable.
+    static Expected<AacFileWriter> create(const std::string& path, const AacSettings& settings);
+
+    AacFileWriter(AacFileWriter&&) noexcept;
+    AacFileWriter& operator=(AacFileWriter&&) noexcept;
+    ~AacFileWriter();
+
+    // Encodes n samples (engine format). Fails after finish() or when the disk write fails.
+    Status write(const float* samples, std::size_t n);
+
+    // Flushes everything and completes the file. Later calls do nothing and succeed.
+    Status finish();
+
+    bool finished() const;
+    const std::string& path() const;
+    int bitrate() const;
+    // Samples accepted by write() so far and the duration they cover.
+    std::uint64_t samplesWritten() const;
+    double seconds() const { return static_cast<double>(samplesWritten()) / kSampleRate; }
+
+private:
+    struct State;
+    explicit AacFileWriter(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+} // namespace audio

@@ -1,0 +1,253 @@
+#include "platform/audio/engine/Decoder.h"
+
+#include "platform/audio/engine/FfmpegSupport.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/mem.h>
+#include <libavutil/opt.h>
+}
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace audio {
+
+namespace {
+
+constexpr int kIoBufferSize = 32 * 1024;
+
+// The most decoded audio past a container's stated end that is taken for codec padding: two AAC
+// frames, more than any common codec pads.
+constexpr std::size_t kMaxPaddingSamples = 2048;
+
+// The caller's bytes seen as a seekable file.
+struct MemoryReader {
+    std::span<const std::uint8_t> bytes;
+    std::int64_t position = 0;
+
+    static int read(void* opaque, std::uint8_t* out, int size) {
+        auto* self = static_cast<MemoryReader*>(opaque);
+        const std::int64_t left = static_cast<std::int64_t>(self->bytes.size()) - self->position;
+        if (left <= 0) return AVERROR_EOF;
+        const int count = static_cast<int>(std::min<std::int64_t>(left, size));
+        std::memcpy(out, self->bytes.data() + self->position, count);
+        self->position += count;
+        return count;
+    }
+
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence) {
+        auto* self = static_cast<MemoryReader*>(opaque);
+        const auto size = static_cast<std::int64_t>(self->bytes.size());
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE:
+            return size;
+        case SEEK_SET:
+            break;
+        case SEEK_CUR:
+            offset += self->position;
+            break;
+        case SEEK_END:
+            offset += size;
+            break;
+        default:
+            return AVERROR(EINVAL);
+        }
+        if (offset < 0 || offset > size) return AVERROR(EINVAL);
+        self->position = offset;
+        return offset;
+    }
+};
+
+// Owns the demuxer and its I/O context; the order of release matters (demuxer first).
+struct Demuxer {
+    AVFormatContext* format = nullptr;
+    AVIOContext* io = nullptr;
+
+    ~Demuxer() {
+        avformat_close_input(&format);
+        if (io != nullptr) av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+};
+
+Error failure(const std::string& what, int code) {
+    return Error{what + ": " + ffmpeg::errorText(code)};
+}
+
+// Appends whatever the resampler produces for `frame` (nullptr drains it) to `out`.
+Status appendConverted(SwrContext* swr, const AVFrame* frame, std::vector<float>& out) {
+    const int inCount = frame ? frame->nb_samples : 0;
+    const int room = swr_get_out_samples(swr, inCount);
+    if (room < 0) return failure("cannot convert the audio", room);
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(room));
+    std::uint8_t* dst = reinterpret_cast<std::uint8_t*>(out.data() + start);
+    const int produced = swr_convert(
+        swr, &dst, room, frame ? const_cast<const std::uint8_t**>(frame->extended_data) : nullptr,
+        inCount);
+    if (produced < 0) {
+        out.resize(start);
+        return failure("cannot convert the audio", produced);
+    }
+    out.resize(start + static_cast<std::size_t>(produced));
+    return {};
+}
+
+} // namespace
+
+Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return Error{"no audio data (the data is empty)"};
+    ffmpeg::quietLogging();
+
+    MemoryReader reader{bytes};
+    Demuxer demuxer;
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
+    if (buffer == nullptr) return Error{"out of memory"};
+    demuxer.io = avio_alloc_context(buffer, kIoBufferSize, 0, &reader, &MemoryReader::read, nullptr,
+                                    &MemoryReader::seek);
+    if (demuxer.io == nullptr) {
+        av_free(buffer);
+        return Error{"out of memory"};
+    }
+    demuxer.format = avformat_alloc_context();
+    if (demuxer.format == nullptr) return Error{"out of memory"};
+    demuxer.format->pb = demuxer.io;
+    demuxer.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+    // On failure avformat_open_input frees the context, so the owner must not free it again.
+    int rc = avformat_open_input(&demuxer.format, nullptr, nullptr, nullptr);
+    if (rc < 0) return failure("not a readable audio file", rc);
+    rc = avformat_find_stream_info(demuxer.format, nullptr);
+    if (rc < 0) return failure("cannot read the stream layout", rc);
+
+    const AVCodec* codec = nullptr;
+    const int streamIndex =
+        av_find_best_stream(demuxer.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (streamIndex == AVERROR_STREAM_NOT_FOUND) return Error{"the file has no audio stream"};
+    if (streamIndex < 0 || codec == nullptr) return Error{"no decoder for the audio in this file"};
+    const AVStream* stream = demuxer.format->streams[streamIndex];
+
+    ffmpeg::CodecContextPtr decoder(avcodec_alloc_context3(codec));
+    if (!decoder) return Error{"out of memory"};
+    rc = avcodec_parameters_to_context(decoder.get(), stream->codecpar);
+    if (rc < 0) return failure("cannot set up the decoder", rc);
+    decoder->pkt_timebase = stream->time_base;
+    rc = avcodec_open2(decoder.get(), codec, nullptr);
+    if (rc < 0) return failure(std::string("cannot open the ") + codec->name + " decoder", rc);
+
+    ffmpeg::FramePtr frame(av_frame_alloc());
+    ffmpeg::PacketPtr packet(av_packet_alloc());
+    if (!frame || !packet) return Error{"out of memory"};
+
+    DecodedAudio result;
+    result.formatName = demuxer.format->iformat->name;
+    result.codecName = codec->name;
+    std::vector<float>& samples = result.pcm.samples;
+    // A hint only: headers can lie, so the reservation is capped and the vector grows past it.
+    if (stream->duration > 0) {
+        const double expected = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+        samples.reserve(static_cast<std::size_t>(std::min(expected, 600.0) * kSampleRate));
+    }
+
+    // The converter is set up from the first decoded frame, whose layout and rate are the real
+    // ones (container headers can be missing or wrong).
+    ffmpeg::SwrPtr resampler;
+    AVChannelLayout inputLayout{};
+    int inputRate = 0;
+    int inputFormat = -1;
+    std::size_t frames = 0;
+    std::string lastError;
+
+    auto takeFrames = [&]() -> Status {
+        for (;;) {
+            int r = avcodec_receive_frame(decoder.get(), frame.get());
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return {};
+            if (r < 0) {
+                // A damaged packet loses its audio but not the rest of the file.
+                lastError = ffmpeg::errorText(r);
+                return {};
+            }
+            const bool changed = !resampler || frame->sample_rate != inputRate ||
+                                 frame->format != inputFormat ||
+                                 av_channel_layout_compare(&frame->ch_layout, &inputLayout) != 0;
+            if (changed) {
+                if (resampler) {
+                    if (Status s = appendConverted(resampler.get(), nullptr, samples); !s) return s;
+                }
+                AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+                SwrContext* swr = nullptr;
+                r = swr_alloc_set_opts2(
+                    &swr, &mono, AV_SAMPLE_FMT_FLT, kSampleRate, &frame->ch_layout,
+                    static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+                resampler.reset(swr);
+                if (r < 0) return failure("cannot convert the audio", r);
+                // Downmix weights are scaled to sum to at most 1, so a stereo file with the same
+                // signal in both channels decodes at that signal's level and nothing clips.
+                r = av_opt_set_double(swr, "rematrix_maxval", 1.0, 0);
+                if (r < 0 || (r = swr_init(swr)) < 0) return failure("cannot convert the audio", r);
+                av_channel_layout_uninit(&inputLayout);
+                av_channel_layout_copy(&inputLayout, &frame->ch_layout);
+                inputRate = frame->sample_rate;
+                inputFormat = frame->format;
+            }
+            Status s = appendConverted(resampler.get(), frame.get(), samples);
+            av_frame_unref(frame.get());
+            if (!s) return s;
+            ++frames;
+        }
+    };
+
+    Status status;
+    while (status) {
+        rc = av_read_frame(demuxer.format, packet.get());
+        if (rc < 0) break; // end of data, or data cut short: keep what decoded
+        if (packet->stream_index == streamIndex) {
+            const int sent = avcodec_send_packet(decoder.get(), packet.get());
+            if (sent < 0 && sent != AVERROR(EAGAIN)) lastError = ffmpeg::errorText(sent);
+            status = takeFrames();
+        }
+        av_packet_unref(packet.get());
+    }
+    if (status && avcodec_send_packet(decoder.get(), nullptr) >= 0) status = takeFrames();
+    if (status && resampler) status = appendConverted(resampler.get(), nullptr, samples);
+    av_channel_layout_uninit(&inputLayout);
+    if (!status) return Error{status.error()};
+
+    if (frames == 0 || samples.empty()) {
+        std::string message = "no audio could be decoded";
+        if (!lastError.empty()) message += ": " + lastError;
+        return Error{message};
+    }
+    // Codecs work in whole frames, so the decoded audio can run past the real end by up to a
+    // frame of padding. Containers that state the exact length (an .m4a's edit list) say where
+    // the audio ends; a stated length far shorter than what decoded is an estimate, not a trim.
+    if (stream->duration > 0) {
+        const double declared = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+        const std::size_t end = secondsToSamples(declared);
+        if (end > 0 && end < samples.size() && samples.size() - end <= kMaxPaddingSamples)
+            samples.resize(end);
+    }
+    samples.shrink_to_fit();
+    result.seconds = result.pcm.seconds();
+    return result;
+}
+
+Expected<DecodedAudio> decodeAudioFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return Error{"cannot open " + path + ": " + std::strerror(errno)};
+    const std::streamoff size = file.tellg();
+    if (size < 0) return Error{"cannot read " + path};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    file.seekg(0);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
+        return Error{"cannot read " + path};
+    Expected<DecodedAudio> decoded = decodeAudio(bytes);
+    if (!decoded) return Error{"cannot decode " + path + ": " + decoded.error()};
+    return decoded;
+}
+
+} // namespace audio

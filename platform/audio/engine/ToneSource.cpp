@@ -1,0 +1,27 @@
+#include "platform/audio/engine/ToneSource.h"
+
+#include "platform/audio/engine/Pcm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace audio {
+
+namespace {
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
+}
+
+ToneSource::ToneSource(double hz, double dbfsRms)
+    : peak_(dbfsToAmplitude(dbfsRms) * std::numbers::sqrt2), step_(kTwoPi * hz / kSampleRate) {}
+
+std::size_t ToneSource::read(float* out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        out[i] = static_cast<float>(std::clamp(peak_ * std::sin(phase_), -1.0, 1.0));
+        phase_ += step_;
+        if (phase_ >= kTwoPi) phase_ -= kTwoPi;
+    }
+    return n;
+}
+
+} // namespace audio

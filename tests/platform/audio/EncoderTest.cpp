@@ -1,0 +1,186 @@
+#include "AudioTestSupport.h"
+
+#include "platform/audio/engine/AacFileWriter.h"
+#include "platform/audio/engine/NoiseSource.h"
+#include "platform/audio/engine/ToneSource.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+
+namespace audio {
+namespace {
+
+using test::probe;
+
+// Writes `seconds` from a source in one-tick slices, as a recorder does.
+Status writeFrom(InputSource& source, AacFileWriter& writer, double seconds) {
+    std::vector<float> tick(882);
+    for (std::size_t left = secondsToSamples(seconds); left > 0;) {
+        const std::size_t n = std::min(left, tick.size());
+        source.read(tick.data(), n);
+        if (Status s = writer.write(tick.data(), n); !s) return s;
+        left -= n;
+    }
+    return {};
+}
+
+// A 440 Hz tone at -20 dBFS.
+Status writeTone(AacFileWriter& writer, double seconds) {
+    ToneSource tone(440.0, -20.0);
+    return writeFrom(tone, writer, seconds);
+}
+
+class AacFileWriterTest : public testing::Test {
+protected:
+    test::TempFolder folder;
+};
+
+TEST_F(AacFileWriterTest, ToneBecomesAnAacM4aOfTheRightLengthAndLevel) {
+    const std::string path = folder.file("tone.m4a");
+    auto writer = AacFileWriter::create(path, {.quality = 4});
+    ASSERT_TRUE(writer) << writer.error();
+    ASSERT_TRUE(writeTone(*writer, 3.0));
+    ASSERT_TRUE(writer->finish());
+    EXPECT_TRUE(writer->finished());
+    EXPECT_DOUBLE_EQ(writer->seconds(), 3.0);
+
+    auto info = probe(path);
+    EXPECT_EQ(info["codec_name"], "aac");
+    EXPECT_EQ(info["profile"], "LC");
+    EXPECT_EQ(info["channels"], "1");
+    EXPECT_EQ(info["sample_rate"], "44100");
+    EXPECT_EQ(info["major_brand"], "M4A ");
+    EXPECT_NEAR(std::stod(info["duration"]), 3.0, 0.05);
+    EXPECT_NEAR(test::measureRmsDb(path), -20.0, 0.5);
+}
+
+TEST_F(AacFileWriterTest, PacketsReachTheFileWhileRecording) {
+    const std::string path = folder.file("long.m4a");
+    auto writer = AacFileWriter::create(path, {.quality = 4});
+    ASSERT_TRUE(writer) << writer.error();
+    NoiseSource noise(-20.0, 3);
+    ASSERT_TRUE(writeFrom(noise, *writer, 30.0));
+    // Thirty seconds at 128 kbit/s is about 480 kB; FFmpeg's file buffer holds 256 KiB of it.
+    EXPECT_GT(std::filesystem::file_size(path), 200'000u);
+}
+
+TEST_F(AacFileWriterTest, DestroyingAnUnfinishedWriterCompletesTheFile) {
+    const std::string path = folder.file("dropped.m4a");
+    {
+        auto writer = AacFileWriter::create(path, {});
+        ASSERT_TRUE(writer) << writer.error();
+        ASSERT_TRUE(writeTone(*writer, 1.0));
+    }
+    auto info = probe(path);
+    EXPECT_EQ(info["codec_name"], "aac");
+    EXPECT_NEAR(std::stod(info["duration"]), 1.0, 0.05);
+}
+
+TEST_F(AacFileWriterTest, CreatingOnAnExistingPathReplacesTheFile) {
+    const std::string path = folder.file("memo.m4a");
+    {
+        auto first = AacFileWriter::create(path, {});
+        ASSERT_TRUE(first) << first.error();
+        ASSERT_TRUE(writeTone(*first, 3.0));
+        ASSERT_TRUE(first->finish());
+    }
+    auto second = AacFileWriter::create(path, {});
+    ASSERT_TRUE(second) << second.error();
+    ASSERT_TRUE(writeTone(*second, 0.5));
+    ASSERT_TRUE(second->finish());
+    EXPECT_NEAR(std::stod(probe(path)["duration"]), 0.5, 0.05);
+}
+
+TEST_F(AacFileWriterTest, WritingAfterFinishFails) {
+    auto writer = AacFileWriter::create(folder.file("done.m4a"), {});
+    ASSERT_TRUE(writer) << writer.error();
+    ASSERT_TRUE(writer->finish());
+    EXPECT_TRUE(writer->finish()); // finishing twice is harmless
+    const float sample = 0.0f;
+    EXPECT_FALSE(writer->write(&sample, 1));
+}
+
+TEST_F(AacFileWriterTest, UncreatableFilesFailWithAMessageNamingThem) {
+    test::writeBytes(folder.file("plain"), {1, 2, 3});
+    for (const std::string& path :
+         {folder.file("missing/memo.m4a"), folder.file("plain/memo.m4a")}) {
+        auto writer = AacFileWriter::create(path, {});
+        ASSERT_FALSE(writer) << path;
+        EXPECT_NE(writer.error().find(path), std::string::npos) << writer.error();
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+TEST(AacQuality, IndexesClampIntoTheTable) {
+    EXPECT_EQ(AacFileWriter::bitrateForQuality(-3), 32000);
+    EXPECT_EQ(AacFileWriter::bitrateForQuality(0), 32000);
+    EXPECT_EQ(AacFileWriter::bitrateForQuality(2), 64000);
+    EXPECT_EQ(AacFileWriter::bitrateForQuality(4), 128000);
+    EXPECT_EQ(AacFileWriter::bitrateForQuality(99), 128000);
+}
+
+struct LayoutCase {
+    const char* name;
+    AacSettings settings;
+    const char* sampleRate; // as ffprobe prints it; nullptr when creation must fail
+    const char* channels;
+};
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AacLayout : public testing::TestWithParam<LayoutCase> {
+protected:
+    test::TempFolder folder;
+};
+
+TEST_P(AacLayout, FileHasTheRequestedLayout) {
+    const LayoutCase& c = GetParam();
+    const std::string path = folder.file("layout.m4a");
+    auto writer = AacFileWriter::create(path, c.settings);
+    if (c.sampleRate == nullptr) {
+        EXPECT_FALSE(writer);
+        EXPECT_FALSE(writer.error().empty());
+        EXPECT_FALSE(std::filesystem::exists(path));
+        return;
+    }
+    ASSERT_TRUE(writer) << writer.error();
+    ASSERT_TRUE(writeTone(*writer, 1.0));
+    ASSERT_TRUE(writer->finish());
+    auto info = probe(path);
+    EXPECT_EQ(info["sample_rate"], c.sampleRate);
+    EXPECT_EQ(info["channels"], c.channels);
+    EXPECT_NEAR(std::stod(info["duration"]), 1.0, 0.05);
+    EXPECT_NEAR(test::measureRmsDb(path), -20.0, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, AacLayout,
+    testing::Values(
+        LayoutCase{"ZeroChannelsMeansMono", {.quality = 0, .channels = 0}, "44100", "1"},
+        LayoutCase{"Stereo", {.quality = 3, .channels = 2}, "44100", "2"},
+        LayoutCase{"Resampled48k", {.sampleRate = 48000}, "48000", "1"},
+        LayoutCase{"ZeroRateMeansDefault", {.sampleRate = 0}, "44100", "1"},
+        LayoutCase{"UnsupportedRate", {.sampleRate = 12345}, nullptr, nullptr},
+        LayoutCase{"ThreeChannels", {.channels = 3}, nullptr, nullptr}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(AacBitrate, LowerQualityMakesSmallerFiles) {
+    test::TempFolder folder;
+    std::uintmax_t sizes[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = folder.file("q" + std::to_string(i) + ".m4a");
+        auto writer = AacFileWriter::create(path, {.quality = i == 0 ? 0 : 4});
+        ASSERT_TRUE(writer) << writer.error();
+        NoiseSource noise(-20.0, 1); // noise needs every bit the encoder may spend
+        ASSERT_TRUE(writeFrom(noise, *writer, 3.0));
+        ASSERT_TRUE(writer->finish());
+        sizes[i] = std::filesystem::file_size(path);
+    }
+    EXPECT_LT(sizes[0] * 2, sizes[1]);
+}
+
+} // namespace
+} // namespace audio
