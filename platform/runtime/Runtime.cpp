@@ -55,9 +55,21 @@ struct ClassTable {
         ++get().generation;
     }
 
+    static void dispose(Class cls) {
+        auto& t = get();
+        auto it = t.classes.find(cls->name_);
+        if (it == t.classes.end() || it->second != cls) return;
+        t.classes.erase(it);
+        ++t.generation;
+        delete cls->getClass(); // the metaclass
+        delete cls;
+    }
+
     static void setFactory(Class cls, NSObject* (*factory)()) { cls->factory_ = factory; }
     static void markRegistered(Class cls) { cls->registered_ = true; }
     static bool isRegistered(Class cls) { return cls->registered_; }
+    static bool isNative(Class cls) { return cls->native_; }
+    static void markNative(Class cls) { cls->native_ = true; }
 
     static bool addIvar(Class cls, const char* name, const char* types) {
         if (class_getInstanceVariable(cls, name)) return false;
@@ -84,6 +96,7 @@ Class registerNativeClass(const char* name, Class superclass, NSObject* (*factor
     auto& t = ClassTable::get();
     if (auto it = t.classes.find(name); it != t.classes.end()) return it->second;
     Class cls = ClassTable::allocate(superclass, name);
+    ClassTable::markNative(cls);
     ClassTable::setFactory(cls, factory);
     ClassTable::markRegistered(cls);
     return cls;
@@ -219,6 +232,11 @@ Class objc_allocateClassPair(Class superclass, const char* name, std::size_t) {
 
 void objc_registerClassPair(Class cls) {
     if (cls) rt::ClassTable::markRegistered(cls);
+}
+
+void objc_disposeClassPair(Class cls) {
+    if (!cls || cls->isMetaClass() || rt::ClassTable::isNative(cls)) return;
+    rt::ClassTable::dispose(cls);
 }
 
 bool class_addIvar(Class cls, const char* name, std::size_t, std::uint8_t, const char* types) {

@@ -67,6 +67,7 @@ private:
     Class super_ = nullptr;
     bool isMeta_ = false;
     bool registered_ = false;
+    bool native_ = false;
     NSObject* (*factory_)() = nullptr;
     std::vector<std::unique_ptr<objc_method>> methods_; // in order of addition
     std::unordered_map<SEL, Method> byName_;
@@ -136,6 +137,10 @@ IMP class_replaceMethod(Class cls, SEL sel, IMP imp, const char* types);
 // Classes made at run time (the host's classes). Instance variables are object references.
 Class objc_allocateClassPair(Class superclass, const char* name, std::size_t extraBytes = 0);
 void objc_registerClassPair(Class cls);
+// Removes a class made at run time (and its metaclass) from the registry and frees it, so the name
+// can be registered again. The caller guarantees that no instance of it or of a subclass is left:
+// the simulated device uses this when the host restarts. Native classes cannot be disposed.
+void objc_disposeClassPair(Class cls);
 bool class_addIvar(Class cls, const char* name, std::size_t size = sizeof(id),
                    std::uint8_t alignment = 3, const char* types = "@");
 Ivar class_getInstanceVariable(Class cls, const char* name);

@@ -196,3 +196,17 @@ TEST(Runtime, SendToAnEmptyReferenceYieldsZero) {
     Ref<NSObject> empty;
     EXPECT_FALSE(rt::send(empty, &NSObject::respondsToSelector, rt::sel("x")));
 }
+
+TEST(Runtime, DisposedClassesFreeTheirNameForANewRegistration) {
+    Class first = objc_allocateClassPair(NSObject::nativeClass(), "Respawned");
+    class_addMethod(first, rt::sel("value"), rt::imp(baseValue), "q@:");
+    objc_registerClassPair(first);
+    objc_disposeClassPair(first);
+    EXPECT_EQ(objc_getClass("Respawned"), nullptr);
+    Class second = objc_allocateClassPair(NSObject::nativeClass(), "Respawned");
+    ASSERT_NE(second, nullptr);
+    objc_registerClassPair(second);
+    EXPECT_FALSE(class_createInstance(second)->respondsToSelector(rt::sel("value")));
+    objc_disposeClassPair(NSObject::nativeClass()); // native classes stay
+    EXPECT_EQ(objc_getClass("NSObject"), NSObject::nativeClass());
+}
