@@ -55,8 +55,10 @@ std::filesystem::path DeviceRoot::resolve(std::string_view phonePath) {
 
 std::string DeviceRoot::phonePathOf(const std::filesystem::path& hostPath) {
     auto rel = std::filesystem::absolute(hostPath).lexically_normal().lexically_relative(get());
+    // Outside the root when the relative path climbs: its first component is "..", which a name
+    // such as "..cache" inside the root is not.
+    if (rel.empty() || *rel.begin() == "..") return {};
     std::string s = rel.generic_string();
-    if (s.empty() || s.rfind("..", 0) == 0) return {};
     return s == "." ? "/" : "/" + s;
 }
 

@@ -41,19 +41,24 @@ void NSTimer::invalidate() {
     userInfo_.reset();
 }
 
-void NSTimer::fire() {
+void NSTimer::fire() { deliver(false); }
+
+void NSTimer::deliver(bool scheduled) {
     if (!valid_) return;
     Ref<NSTimer> keep(this);
     Ref<NSObject> target = target_;
     SEL sel = selector_;
-    if (repeats_) {
+    if (!repeats_) {
+        invalidate();
+    } else if (scheduled) {
         // A repeating timer that fell behind skips the firings it missed instead of bursting.
+        // Firing one by hand leaves its schedule alone, as on the phone.
         double now = NSRunLoop::mainRunLoop()->now();
         ++fired_;
-        if (fireDate() <= now)
+        if (fireDate() <= now) {
             fired_ = static_cast<std::uint64_t>(std::floor((now - start_) / interval_));
-    } else {
-        invalidate();
+            while (fireDate() <= now) ++fired_; // the division may round down onto `now`
+        }
     }
     Method m = rt::findMethod(target, sel);
     if (m && m->types == "v@:@") msgSend(target.get(), sel, static_cast<id>(this));
@@ -117,7 +122,7 @@ void NSRunLoop::runUntil(double time) {
             std::this_thread::sleep_for(std::chrono::duration<double>(wait));
         }
         Ref<NSTimer> keep(due);
-        keep->fire();
+        keep->deliver(true);
         endTurn();
     }
     if (kind_ == ClockKind::Virtual) {

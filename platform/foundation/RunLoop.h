@@ -45,6 +45,8 @@ public:
 
 private:
     friend class NSRunLoop;
+    // A firing; the run loop's scheduled firings also move the schedule on.
+    void deliver(bool scheduled);
     Ref<NSObject> target_;
     Ref<NSObject> userInfo_;
     SEL selector_ = nullptr;

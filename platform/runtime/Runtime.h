@@ -192,11 +192,16 @@ template <class R = void, class... A> R msgSend(id receiver, const char* selName
 }
 
 namespace rt {
-// Sends a C++ member call to a reference that may be empty: nothing happens and the zero value
-// comes back when it is. This is the one way the add-on talks to optional objects.
+template <class T> T* pointerOf(T* p) { return p; }
+template <class T> T* pointerOf(const Ref<T>& r) { return r.get(); }
+template <class T> T* pointerOf(const Weak<T>& w) { return w.get(); }
+
+// Sends a C++ member call to a reference that may be empty (a raw pointer, Ref or Weak): nothing
+// happens and the zero value comes back when it is. This is the one way the add-on talks to
+// optional objects.
 template <class P, class T, class R, class... FA, class... A>
 R send(const P& ref, R (T::*fn)(FA...), A&&... args) {
-    T* obj = static_cast<T*>(ref.get());
+    T* obj = pointerOf(ref);
     if (!obj) {
         if constexpr (std::is_void_v<R>) return;
         else return R{};
@@ -205,7 +210,7 @@ R send(const P& ref, R (T::*fn)(FA...), A&&... args) {
 }
 template <class P, class T, class R, class... FA, class... A>
 R send(const P& ref, R (T::*fn)(FA...) const, A&&... args) {
-    const T* obj = ref.get();
+    const T* obj = pointerOf(ref);
     if (!obj) {
         if constexpr (std::is_void_v<R>) return;
         else return R{};

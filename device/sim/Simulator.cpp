@@ -1,0 +1,376 @@
+#include "device/sim/Simulator.h"
+
+#include "device/render/Renderer.h"
+#include "device/render/ViewScene.h"
+#include "device/sim/StateDump.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/engine/FileSource.h"
+#include "platform/audio/engine/LevelScriptSource.h"
+#include "platform/audio/engine/NoiseSource.h"
+#include "platform/audio/engine/SilenceSource.h"
+#include "platform/audio/engine/ToneSource.h"
+#include "platform/audio/engine/CaptureSource.h"
+#include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/foundation/Random.h"
+
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace sim {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* kPreferences =
+    "/var/mobile/Library/Preferences/com.Kestrow.OndalinePreferences.plist";
+
+// "2026-12-18T13:00:00Z", "2026-12-18T13:00:00+01:00" or "2026-12-18 13:00:00" (UTC).
+std::optional<double> parseIso8601(const std::string& s) {
+    std::tm tm{};
+    int offsetSign = 0, oh = 0, om = 0;
+    double fraction = 0;
+    const char* p = strptime(s.c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
+    if (!p) p = strptime(s.c_str(), "%Y-%m-%d %H:%M:%S", &tm);
+    if (!p) return std::nullopt;
+    if (*p == '.') {
+        char* end = nullptr;
+        fraction = std::strtod(p, &end);
+        p = end;
+    }
+    if (*p == 'Z') ++p;
+    else if (*p == '+' || *p == '-') {
+        offsetSign = *p == '+' ? 1 : -1;
+        if (std::sscanf(p + 1, "%2d:%2d", &oh, &om) != 2) return std::nullopt;
+        p += 6;
+    }
+    if (*p) return std::nullopt;
+    return static_cast<double>(timegm(&tm)) + fraction - offsetSign * (oh * 3600 + om * 60);
+}
+
+Ref<NSObject> preferenceValue(const Word& w) {
+    if (!w.quoted) {
+        if (w.text == "true") return NSNumber::numberWithBool(true);
+        if (w.text == "false") return NSNumber::numberWithBool(false);
+        char* end = nullptr;
+        double v = std::strtod(w.text.c_str(), &end);
+        if (!w.text.empty() && *end == '\0') return NSNumber::numberWithDouble(v);
+    }
+    return NSString::stringWithUTF8String(w.text.c_str());
+}
+
+std::filesystem::path hostPath(const std::string& phonePath) {
+    return foundation::DeviceRoot::resolve(phonePath);
+}
+
+} // namespace
+
+Simulator::Simulator(Options options) : options_(std::move(options)) {
+    foundation::DeviceRoot::set(options_.root);
+    config_.deviceRoot = options_.root;
+    config_.addonPath = options_.addonPath;
+    NSRunLoop::mainRunLoop()->useVirtualClock(static_cast<double>(std::time(nullptr)));
+    host_ = std::make_unique<springboard::Springboard>(config_);
+}
+
+Simulator::~Simulator() { host_.reset(); }
+
+std::string Simulator::defaultAddonPath() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "libOndaline.so";
+    return (exe.parent_path().parent_path() / "lib" / "libOndaline.so").string();
+}
+
+void Simulator::run(const std::vector<Command>& script) {
+    for (const Command& c : script) execute(c);
+}
+
+void Simulator::requireBooted(const Command& c) const {
+    if (!host_->isBooted()) throw c.error("'" + c.name + "' needs a booted phone: run 'boot' first");
+}
+
+void Simulator::wait(double seconds) { NSRunLoop::mainRunLoop()->runFor(seconds); }
+
+void Simulator::execute(const Command& c) {
+    const std::string& n = c.name;
+    if (n == "screen" || n == "clock" || n == "companion" || n == "seed") return configure(c);
+    if (n == "mic") return microphone(c);
+    if (n == "pref" || n == "pref-delete" || n == "pref-file") return preference(c);
+    if (n == "wallpaper") {
+        if (c.size() == 4 && c.text(0) == "color") {
+            host_->setWallpaperColor(c.number(1), c.number(2), c.number(3));
+            return;
+        }
+        c.expectWords(1, 1, "wallpaper PATH | wallpaper color R G B");
+        if (auto status = host_->setWallpaperImage(c.text(0)); !status.ok())
+            throw c.error(status.error);
+        return;
+    }
+    if (n == "rm") {
+        c.expectWords(1, 1, "rm DEVICE-PATH");
+        std::error_code ec;
+        std::filesystem::remove_all(hostPath(c.text(0)), ec);
+        return;
+    }
+    if (n == "put") {
+        c.expectWords(2, 2, "put DEVICE-PATH HOST-PATH");
+        auto target = hostPath(c.text(0));
+        std::error_code ec;
+        std::filesystem::create_directories(target.parent_path(), ec);
+        std::filesystem::copy_file(c.text(1), target, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) throw c.error("cannot copy '" + c.text(1) + "': " + ec.message());
+        return;
+    }
+    if (n == "boot" || n == "respring") {
+        c.expectWords(0, 0, n.c_str());
+        if (n == "boot" && host_->isBooted()) throw c.error("the phone is already booted");
+        host_->setConfiguration(config_);
+        auto status = n == "boot" ? host_->boot() : host_->respring();
+        if (!status.ok()) throw c.error(status.error);
+        bootTime_ = NSRunLoop::mainRunLoop()->now();
+        return;
+    }
+    if (n == "wait") {
+        std::size_t used = 0;
+        double seconds = c.duration(0, &used);
+        if (c.size() != used) throw c.error("usage: wait 1.5s | 200ms | N ticks");
+        return wait(seconds);
+    }
+    if (n == "snapshot") {
+        c.expectWords(1, 1, "snapshot FILE.png");
+        requireBooted(c);
+        snapshot(c.text(0));
+        return;
+    }
+    if (n == "dump") {
+        c.expectWords(1, 1, "dump FILE.json");
+        std::ofstream out(c.text(0));
+        if (!out) throw c.error("cannot write '" + c.text(0) + "'");
+        out << state().dump(2) << '\n';
+        return;
+    }
+    // Device events: they need a running host.
+    requireBooted(c);
+    if (n == "display") {
+        c.expectWords(1, 1, "display on|off");
+        if (c.text(0) == "on") host_->displayOn();
+        else if (c.text(0) == "off") host_->displayOff();
+        else throw c.error("usage: display on|off");
+    } else if (n == "lockbutton") {
+        host_->lockButton();
+    } else if (n == "unlock") {
+        host_->unlock();
+    } else if (n == "lock") {
+        host_->lock();
+    } else if (n == "home") {
+        host_->home();
+    } else if (n == "page") {
+        c.expectWords(1, 1, "page N");
+        host_->setPage(c.integer(0));
+    } else if (n == "notification") {
+        host_->notification(c.rest(0));
+    } else if (n == "music") {
+        c.expectWords(1, 1, "music on|off");
+        if (c.text(0) != "on" && c.text(0) != "off") throw c.error("usage: music on|off");
+        host_->music(c.text(0) == "on");
+    } else if (n == "touch" || n == "press" || n == "tap" || n == "drag") {
+        touch(c);
+    } else {
+        throw c.error("unknown command '" + n + "'");
+    }
+}
+
+void Simulator::configure(const Command& c) {
+    if (c.name == "screen") {
+        c.expectWords(2, 3, "screen W H [SCALE]");
+        config_.screenWidth = c.number(0);
+        config_.screenHeight = c.number(1);
+        config_.screenScale = c.size() == 3 ? c.number(2) : 2;
+        if (config_.screenWidth <= 0 || config_.screenHeight <= 0 || config_.screenScale <= 0)
+            throw c.error("the screen's size and scale must be positive");
+    } else if (c.name == "clock") {
+        c.expectWords(1, 1, "clock ISO8601");
+        auto t = parseIso8601(c.text(0));
+        if (!t) throw c.error("'" + c.text(0) + "' is not a date like 2026-12-18T13:00:00Z");
+        if (host_->isBooted()) throw c.error("'clock' sets the start of the clock: use it before 'boot'");
+        NSRunLoop::mainRunLoop()->useVirtualClock(*t);
+    } else if (c.name == "companion") {
+        c.expectWords(1, 1, "companion absent|disabled|enabled");
+        auto mode = companion::parseMode(c.text(0));
+        if (!mode) throw c.error("usage: companion absent|disabled|enabled");
+        config_.companion = *mode;
+    } else if (c.name == "seed") {
+        c.expectWords(1, 1, "seed N");
+        foundation::seedRandom(static_cast<std::uint64_t>(c.integer(0)));
+    }
+}
+
+void Simulator::microphone(const Command& c) {
+    using namespace audio;
+    if (c.size() == 0) throw c.error("usage: mic tone|noise|silence|levels|file|device ...");
+    const std::string& kind = c.text(0);
+    auto& mic = AudioDevice::shared().microphone();
+    if (kind == "tone") {
+        c.expectWords(3, 3, "mic tone HZ DBFS");
+        mic.setSource(std::make_unique<ToneSource>(c.number(1), c.number(2)), "tone " + c.rest(1));
+    } else if (kind == "noise") {
+        c.expectWords(2, 2, "mic noise DBFS");
+        mic.setSource(std::make_unique<NoiseSource>(c.number(1), 1), "noise " + c.rest(1));
+    } else if (kind == "silence") {
+        c.expectWords(1, 1, "mic silence");
+        mic.setSource(std::make_unique<SilenceSource>(), "silence");
+    } else if (kind == "levels") {
+        if (c.size() < 2) throw c.error("usage: mic levels SECONDS:DBFS ...");
+        std::vector<LevelStep> steps;
+        for (std::size_t i = 1; i < c.size(); ++i) {
+            const std::string& w = c.text(i);
+            auto colon = w.find(':');
+            char* e1 = nullptr;
+            char* e2 = nullptr;
+            double secs = colon == std::string::npos ? -1 : std::strtod(w.c_str(), &e1);
+            double db = colon == std::string::npos ? 0 : std::strtod(w.c_str() + colon + 1, &e2);
+            if (colon == std::string::npos || e1 != w.c_str() + colon || *e2 != '\0' || secs < 0)
+                throw c.error("'" + w + "' is not SECONDS:DBFS");
+            steps.push_back({secs, db});
+        }
+        mic.setSource(std::make_unique<LevelScriptSource>(std::move(steps)), "levels " + c.rest(1));
+    } else if (kind == "file") {
+        c.expectWords(2, 3, "mic file PATH [loop]");
+        bool loop = c.size() == 3;
+        if (loop && c.text(2) != "loop") throw c.error("usage: mic file PATH [loop]");
+        if (!std::filesystem::exists(c.text(1))) throw c.error("no such file '" + c.text(1) + "'");
+        std::string problem;
+        auto source = std::make_unique<FileSource>(c.text(1), loop,
+                                                   [&](const std::string& m) { problem = m; });
+        if (!problem.empty()) throw c.error(problem);
+        mic.setSource(std::move(source), "file " + c.rest(1));
+    } else if (kind == "device") {
+        c.expectWords(1, 1, "mic device");
+        auto capture = CaptureSource::open();
+        if (!capture) throw c.error("no microphone: " + capture.error());
+        mic.setSource(std::move(*capture), "device");
+    } else {
+        throw c.error("usage: mic tone|noise|silence|levels|file|device ...");
+    }
+}
+
+void Simulator::preference(const Command& c) {
+    if (c.name == "pref-file") {
+        c.expectWords(1, 1, "pref-file PATH");
+        std::error_code ec;
+        auto target = hostPath(kPreferences);
+        std::filesystem::create_directories(target.parent_path(), ec);
+        std::filesystem::copy_file(c.text(0), target, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) throw c.error("cannot copy '" + c.text(0) + "': " + ec.message());
+        return;
+    }
+    // As the Settings app's preference service writes: read the file (a broken one starts
+    // afresh), change one key, write it back as a binary property list.
+    Ref<NSMutableDictionary> prefs = NSMutableDictionary::dictionaryWithContentsOfFile(kPreferences);
+    if (!prefs) prefs = make<NSMutableDictionary>();
+    if (c.name == "pref") {
+        c.expectWords(2, 2, "pref KEY VALUE");
+        prefs->setObject(preferenceValue(c.words[1]), c.text(0));
+    } else {
+        c.expectWords(1, 1, "pref-delete KEY");
+        prefs->removeObjectForKey(c.text(0));
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(hostPath(kPreferences).parent_path(), ec);
+    if (!prefs->writeToFile(kPreferences, true, NSPropertyListFormat::Binary))
+        throw c.error("cannot write the preferences file");
+}
+
+void Simulator::touch(const Command& c) {
+    auto at = [&](std::size_t i) { return CGPointMake(c.number(i), c.number(i + 1)); };
+    if (c.name == "touch") {
+        if (c.size() == 0) throw c.error("usage: touch down|move X Y | touch up");
+        const std::string& phase = c.text(0);
+        if (phase == "down" || phase == "move") {
+            c.expectWords(3, 3, "touch down|move X Y");
+            host_->touch(phase == "down" ? UITouchPhaseBegan : UITouchPhaseMoved, at(1));
+        } else if (phase == "up") {
+            c.expectWords(1, 1, "touch up");
+            host_->touch(UITouchPhaseEnded, lastTouch_);
+        } else {
+            throw c.error("usage: touch down|move X Y | touch up");
+        }
+        if (phase != "up") lastTouch_ = at(1);
+    } else if (c.name == "press") {
+        c.expectWords(3, 3, "press X Y DURATION");
+        double d = c.duration(2);
+        host_->touch(UITouchPhaseBegan, at(0));
+        wait(d);
+        host_->touch(UITouchPhaseEnded, at(0));
+        lastTouch_ = at(0);
+    } else if (c.name == "tap") {
+        c.expectWords(2, 2, "tap X Y");
+        host_->touch(UITouchPhaseBegan, at(0));
+        wait(0.05);
+        host_->touch(UITouchPhaseEnded, at(0));
+        lastTouch_ = at(0);
+    } else { // drag X1 Y1 X2 Y2 DURATION: a move every tick
+        c.expectWords(5, 5, "drag X1 Y1 X2 Y2 DURATION");
+        CGPoint from = at(0), to = at(2);
+        double d = c.duration(4);
+        int steps = std::max(1, static_cast<int>(d / kTickSeconds));
+        host_->touch(UITouchPhaseBegan, from);
+        for (int i = 1; i <= steps; ++i) {
+            wait(d / steps);
+            double f = static_cast<double>(i) / steps;
+            host_->touch(UITouchPhaseMoved,
+                         CGPointMake(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f));
+        }
+        host_->touch(UITouchPhaseEnded, to);
+        lastTouch_ = to;
+    }
+}
+
+json Simulator::state() const {
+    json j;
+    double now = NSRunLoop::mainRunLoop()->now();
+    j["time"] = host_->isBooted() ? now - bootTime_ : 0.0;
+    CGRect b = UIScreen::mainScreen()->bounds();
+    j["screen"] = {{"width", b.size.width}, {"height", b.size.height},
+                   {"scale", UIScreen::mainScreen()->scale()}};
+    j["display"] = host_->isDisplayOn() ? "on" : "off";
+    j["backlight"] = host_->backlightFactor();
+    j["page"] = host_->isBooted() ? host_->currentPage() : 0;
+    j["locked"] = host_->isLocked();
+    IvarNamer namer = [this](UIView* v) { return host_->ivarNameOf(v); };
+    j["views"] = host_->isBooted() ? dumpView(host_->window(), namer) : json(nullptr);
+    j["alerts"] = json::array();
+    j["timers"] = dumpTimers();
+    json recorders = json::array();
+    for (const auto& r : audio::AudioDevice::shared().recorders())
+        recorders.push_back({{"path", r.path}, {"recording", r.recording},
+                             {"averagePower", r.averagePower}});
+    j["recorders"] = recorders;
+    json players = json::array();
+    for (const auto& p : audio::AudioDevice::shared().players())
+        players.push_back({{"what", p.what}, {"playing", p.playing}, {"duration", p.duration}});
+    j["players"] = players;
+    j["session"] = dumpSession();
+    j["log"] = dumpLog();
+    return j;
+}
+
+void Simulator::snapshot(const std::filesystem::path& png) const {
+    render::Scene scene;
+    scene.wallpaper = host_->wallpaper();
+    CGRect b = UIScreen::mainScreen()->bounds();
+    scene.size = b.size;
+    scene.scale = UIScreen::mainScreen()->scale();
+    render::appendViewTree(host_->window(), scene.roots);
+    render::Renderer renderer;
+    auto status = renderer.render(scene);
+    if (status.ok()) status = renderer.writePng(png.string());
+    if (!status.ok()) throw ScriptError("snapshot: " + status.error);
+}
+
+} // namespace sim

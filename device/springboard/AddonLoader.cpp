@@ -1,0 +1,43 @@
+#include "device/springboard/AddonLoader.h"
+
+#include <dlfcn.h>
+
+namespace springboard {
+
+namespace {
+std::string lastDlError() {
+    const char* text = dlerror();
+    return text ? text : "unknown dynamic loader error";
+}
+} // namespace
+
+AddonLoader::~AddonLoader() {
+    if (handle_) (void)unload();
+}
+
+Status AddonLoader::load(const std::string& path) {
+    if (handle_) return {"the add-on " + path_ + " is already loaded"};
+    dlerror(); // clear a stale message
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return {"cannot load the add-on: " + lastDlError()};
+    handle_ = handle;
+    path_ = path;
+    return {};
+}
+
+Status AddonLoader::unload() {
+    if (!handle_) return {};
+    dlerror();
+    const int closed = dlclose(handle_);
+    handle_ = nullptr;
+    if (closed != 0) return {"cannot unload the add-on " + path_ + ": " + lastDlError()};
+    if (void* still = dlopen(path_.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
+        dlclose(still);
+        return {"the add-on " + path_ +
+                " stayed loaded after dlclose (unique symbols or another reference pin it); its "
+                "state would survive the restart"};
+    }
+    return {};
+}
+
+} // namespace springboard

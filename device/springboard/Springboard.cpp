@@ -1,0 +1,336 @@
+#include "device/springboard/Springboard.h"
+
+#include "device/springboard/DeviceFolders.h"
+#include "device/springboard/HostClasses.h"
+#include "device/springboard/LockScreenView.h"
+#include "device/springboard/NotificationCell.h"
+#include "platform/audio/AVAudioSession.h"
+#include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/SystemLog.h"
+
+#include <algorithm>
+
+namespace springboard {
+
+namespace {
+
+Springboard* gCurrent = nullptr;
+
+NSRunLoop* loop() {
+    return NSRunLoop::mainRunLoop();
+}
+
+// User activity on the lock screen restarts the idle countdown through the backlight controller.
+void noteUserActivity(NSObject* backlightController) {
+    msgSend(backlightController, "resetLockScreenIdleTimer");
+}
+
+} // namespace
+
+Springboard::Springboard(Configuration config) : config_(std::move(config)) {}
+
+Springboard::~Springboard() {
+    if (booted_) (void)shutdown();
+}
+
+Springboard* Springboard::current() {
+    return gCurrent;
+}
+
+// ---- Lifecycle ----
+
+Status Springboard::boot() {
+    if (booted_) return {"the springboard is already booted"};
+    if (gCurrent) return {"another springboard is booted in this process"};
+    if (!config_.deviceRoot.empty()) foundation::DeviceRoot::set(config_.deviceRoot);
+    UIScreen::mainScreen()->configure(config_.screenWidth, config_.screenHeight,
+                                      config_.screenScale);
+    Status status;
+    loop()->perform([&] { status = bootInTurn(); });
+    return status;
+}
+
+// Folders, classes (the host's, then the companion's), the add-on, then the objects and the first
+// lit lock screen.
+Status Springboard::bootInTurn() {
+    if (Status s = makeStandardFolders(); !s) return s;
+    if (Status s = registerHostClasses(); !s) return s;
+    std::string companionError;
+    companion_ = companion::Companion::install(config_.companion, companionError);
+    if (!companion_) {
+        (void)disposeHostClasses();
+        return {companionError};
+    }
+    gCurrent = this;
+    booted_ = true;
+    locked_ = true;
+    displayOn_ = false;
+    musicPlaying_ = false;
+    backlight_.set(0);
+
+    Status status;
+    if (!config_.addonPath.empty()) {
+        status = addon_.load(config_.addonPath);
+        if (!status) foundation::SystemLog::shared().write("springboard: " + status.error);
+    }
+
+    window_ = make<UIWindow>();
+    window_->makeKeyAndVisible();
+    backlightController_ = makeHostObject(kBacklightControllerClass);
+    controller_ = makeHostObjectAs<UIViewController>(kLockScreenViewControllerClass);
+    for (const char* name : {kCameraControllerClass, kHintManagerClass, kBounceAnimatorClass})
+        cameraObjects_.push_back(makeHostObject(name));
+
+    Ref<UIView> view = msgSend<Ref<UIView>>(controller_.get(), "view"); // sends loadView
+    window_->addSubview(view);                                          // didMoveToWindow
+    companion_->showOver(window_);
+    view->layoutIfNeeded(); // layoutSubviews
+    msgSend(view.get(), "_setCurrentPage:", std::int64_t{1});
+    turnDisplayOn();
+    return status;
+}
+
+Status Springboard::shutdown() {
+    if (!booted_) return {};
+    Status status;
+    // Every timer goes, the add-on's included; the clock keeps its kind and time.
+    const bool systemClock = loop()->clockKind() == NSRunLoop::ClockKind::System;
+    loop()->reset();
+    if (systemClock) loop()->useSystemClock();
+    backlight_.cancelTimers();
+
+    loop()->perform([&] {
+        companion_->hide();
+        for (const Ref<UIView>& v : window_->subviews())
+            v->removeFromSuperview();
+        window_->setHidden(true);
+    });
+    releaseHostObjects();
+    // The add-on's static destructors release what it still holds of the host's views.
+    status.add(addon_.unload());
+    if (std::string error = companion_->uninstall(); !error.empty()) status.add({error});
+    companion_.reset();
+    status.add(disposeHostClasses());
+    AVAudioSession::sharedInstance()->reset();
+
+    gCurrent = nullptr;
+    booted_ = false;
+    displayOn_ = false;
+    musicPlaying_ = false;
+    backlight_.set(0);
+    return status;
+}
+
+Status Springboard::respring() {
+    Status status = shutdown();
+    status.add(boot());
+    return status;
+}
+
+void Springboard::releaseHostObjects() {
+    nowPlaying_.reset();
+    cameraObjects_.clear();
+    controller_.reset();
+    backlightController_.reset();
+    window_.reset();
+}
+
+// ---- Events ----
+
+void Springboard::displayOn() {
+    if (booted_) loop()->perform([&] { turnDisplayOn(); });
+}
+
+void Springboard::displayOff() {
+    if (booted_) loop()->perform([&] { turnDisplayOff(); });
+}
+
+void Springboard::lockButton() {
+    if (booted_) loop()->perform([&] { displayOn_ ? turnDisplayOff() : turnDisplayOn(); });
+}
+
+void Springboard::home() {
+    if (booted_)
+        loop()->perform([&] {
+            if (!displayOn_) turnDisplayOn();
+        });
+}
+
+void Springboard::unlock() {
+    if (!booted_ || !locked_) return;
+    loop()->perform([&] {
+        if (!displayOn_) turnDisplayOn();
+        UIView* view = lockScreenView();
+        msgSend(view, "_setCurrentPage:", std::int64_t{0});
+        msgSend(controller_.get(), "finishUIUnlockFromSource:", 0);
+        msgSend(controller_.get(), "viewDidDisappear:", true);
+        view->removeFromSuperview(); // didMoveToWindow
+        companion_->hide();
+        locked_ = false;
+        backlight_.stopIdleCountdown();
+        // The lock screen's notifications are cleared once the phone is unlocked.
+        if (UIView* foreground = lockScreenPart(view, "_foregroundView"))
+            for (const Ref<UIView>& sub : foreground->subviews())
+                if (sub->isKindOfClass(objc_getClass(kNotificationCellClass)))
+                    sub->removeFromSuperview();
+    });
+}
+
+void Springboard::lock() {
+    if (booted_ && !locked_) loop()->perform([&] { relock(true); });
+}
+
+void Springboard::setPage(std::int64_t page) {
+    if (!booted_ || !locked_) return;
+    loop()->perform([&] {
+        UIView* view = lockScreenView();
+        UIScrollView* pages = lockScreenPageView(view);
+        if (!pages) return;
+        page = std::clamp<std::int64_t>(page, 0, pages->numberOfPages() - 1);
+        noteUserActivity(backlightController_);
+        pages->scrollToPage(page);
+        msgSend(view, "_setCurrentPage:", page);
+        view->setNeedsLayout();
+    });
+}
+
+void Springboard::notification(const std::string& text) {
+    if (!booted_ || !locked_) return;
+    loop()->perform([&] {
+        // A notification lights a dark lock screen, as the phone does.
+        if (!displayOn_)
+            turnDisplayOn();
+        else
+            noteUserActivity(backlightController_);
+        UIView* view = lockScreenView();
+        UIView* foreground = lockScreenPart(view, "_foregroundView");
+        if (!foreground) return;
+        Ref<UIView> cell = makeNotificationCell(text);
+        foreground->addSubview(cell);
+        // The commit lays out the lock-screen view (placing the cell), then the cell.
+        cell->setNeedsLayout();
+        view->setNeedsLayout();
+    });
+}
+
+void Springboard::music(bool playing) {
+    if (!booted_ || playing == musicPlaying_) return;
+    loop()->perform([&] {
+        musicPlaying_ = playing;
+        if (playing) {
+            nowPlaying_ = makeHostObject(kNowPlayingControllerClass);
+            msgSend(nowPlaying_.get(), "_registerForNotifications");
+        } else {
+            nowPlaying_.reset();
+        }
+        UIView* view = lockScreenView();
+        rt::send(Ref<UIView>(lockScreenPart(view, "_mediaControlsContainerView")),
+                 &UIView::setHidden, !playing);
+        companion_->setMusicShowing(playing);
+        view->setNeedsLayout();
+    });
+}
+
+void Springboard::touch(UITouchPhase phase, CGPoint point) {
+    if (!booted_) return;
+    if (phase == UITouchPhaseBegan) {
+        if (!displayOn_) return; // the touch screen is off with the display
+        loop()->perform([&] { noteUserActivity(backlightController_); });
+    }
+    window_->sendTouch(phase, point);
+}
+
+// ---- Event bodies ----
+
+void Springboard::turnDisplayOn() {
+    if (displayOn_) return;
+    displayOn_ = true;
+    backlight_.set(1);
+    msgSend(controller_.get(), "_handleDisplayTurnedOn");
+    startIdleCountdown();
+}
+
+// A phone that goes dark locks: an unlocked one puts its lock screen back first.
+void Springboard::turnDisplayOff() {
+    if (!displayOn_) return;
+    if (!locked_) relock(false);
+    displayOn_ = false;
+    backlight_.set(0);
+    backlight_.stopIdleCountdown();
+    msgSend(controller_.get(), "_handleDisplayTurnedOff");
+}
+
+void Springboard::relock(bool lightDisplay) {
+    locked_ = true;
+    UIView* view = lockScreenView();
+    window_->addSubview(view); // didMoveToWindow
+    companion_->showOver(window_);
+    view->layoutIfNeeded(); // layoutSubviews
+    msgSend(view, "_setCurrentPage:", std::int64_t{1});
+    if (!lightDisplay) return;
+    if (!displayOn_)
+        turnDisplayOn();
+    else
+        startIdleCountdown();
+}
+
+void Springboard::startIdleCountdown() {
+    if (displayOn_ && locked_)
+        backlight_.restartIdleCountdown(backlightController_, config_.idleSeconds);
+    else
+        backlight_.stopIdleCountdown();
+}
+
+void Springboard::restartIdleCountdown() {
+    if (!booted_ || !displayOn_) return;
+    if (backlight_.isFading()) backlight_.set(1);
+    startIdleCountdown();
+}
+
+// The fade's completion turns the display off; a hook that swallows the fade keeps it lit.
+void Springboard::idleTimeout() {
+    if (!booted_ || !displayOn_ || !locked_) return;
+    Ref<NSBlock> completion = make<NSBlock>([] {
+        if (Springboard* board = current()) board->turnDisplayOff();
+    });
+    msgSend(backlightController_.get(),
+            "animateBacklightToFactor:duration:source:completion:", 0.0f, config_.fadeSeconds, 0,
+            completion.get());
+}
+
+// ---- Wallpaper ----
+
+Status Springboard::setWallpaperImage(const std::string& hostPath) {
+    return wallpaper_.setImage(hostPath);
+}
+
+void Springboard::setWallpaperColor(double red, double green, double blue) {
+    wallpaper_.setColour(red, green, blue);
+}
+
+// ---- State ----
+
+std::int64_t Springboard::currentPage() const {
+    UIScrollView* pages = lockScreenPageView(lockScreenView());
+    return pages ? pages->currentPage() : 0;
+}
+
+UIView* Springboard::lockScreenView() const {
+    return controller_ ? controller_->viewIfLoaded() : nullptr;
+}
+
+std::string Springboard::ivarNameOf(const UIView* view) const {
+    std::string name = hostIvarNameOf(view);
+    if (name.empty() && companion_) name = companion_->ivarNameOf(view);
+    return name;
+}
+
+std::vector<id> Springboard::hostObjects() const {
+    std::vector<id> objects = liveHostObjects();
+    if (companion_)
+        for (id o : companion_->objects())
+            objects.push_back(o);
+    return objects;
+}
+
+} // namespace springboard

@@ -1,0 +1,143 @@
+// The simulated phone's lock-screen process: the behaviour model of docs/host.md.
+//
+// `Springboard` boots the host (standard folders, host classes, the companion package when the
+// device has it, the add-on by dlopen, window, controllers and the lock-screen view), then turns
+// each device event into one run-loop turn in which it drives its objects only by message send, so
+// that a method the add-on replaced is the one that runs. The order of the calls in Springboard.cpp
+// is the order docs/host.md gives; read the two side by side.
+//
+// One springboard is booted at a time (the class registry is the process's); the host methods
+// reach it through `Springboard::current()`. Events sent while it is not booted do nothing.
+// `respring()` tears everything down — timers, views, host objects, the add-on (checked to be
+// really unloaded), the host classes, the audio session — and boots again: files stay, the add-on
+// starts with fresh state and installs its hooks into the new classes.
+#pragma once
+
+#include "device/companion/Companion.h"
+#include "device/springboard/AddonLoader.h"
+#include "device/springboard/Backlight.h"
+#include "device/springboard/Status.h"
+#include "device/springboard/Wallpaper.h"
+#include "platform/ui/UIKit.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace springboard {
+
+struct Configuration {
+    // Set as the device root at boot when not empty; otherwise the root already set is used.
+    std::filesystem::path deviceRoot;
+    // The add-on library; empty boots the host without it.
+    std::string addonPath;
+    companion::Mode companion = companion::Mode::Absent;
+    // Seconds of no activity on the lit lock screen before the backlight fades out.
+    double idleSeconds = 8;
+    double fadeSeconds = 0.5;
+    // The main screen, in points, and its pixels per point.
+    double screenWidth = 320, screenHeight = 568, screenScale = 2;
+};
+
+class Springboard {
+public:
+    explicit Springboard(Configuration config = {});
+    ~Springboard(); // shuts down when booted
+    Springboard(const Springboard&) = delete;
+    Springboard& operator=(const Springboard&) = delete;
+
+    // The booted springboard, or null.
+    static Springboard* current();
+
+    // ---- Lifecycle ----
+    // Boots as one run-loop turn. An add-on that cannot be loaded is reported (dlopen's message)
+    // and the host boots without it; any other failure leaves the host shut down.
+    Status boot();
+    // Tears the host down (see the header comment). Reports an add-on that stayed loaded and host
+    // objects that outlived the host (their classes then stay registered).
+    Status shutdown();
+    // shutdown() then boot(); both steps' failures are reported.
+    Status respring();
+    [[nodiscard]] bool isBooted() const { return booted_; }
+    [[nodiscard]] const Configuration& configuration() const { return config_; }
+    // Takes effect at the next boot.
+    void setConfiguration(Configuration config) { config_ = std::move(config); }
+
+    // ---- Device events: each is one run-loop turn ----
+    void displayOn();
+    void displayOff();
+    void lockButton(); // lit: off at once; dark: on
+    void home();       // the menu button: lights a dark lock screen, else nothing for now
+    void unlock();
+    void lock();
+    void setPage(std::int64_t page);
+    void notification(const std::string& text);
+    void music(bool playing);
+    // One finger's phase at a point in window coordinates (the window makes it a turn).
+    void touch(UITouchPhase phase, CGPoint point);
+
+    // ---- Wallpaper (kept across reboots) ----
+    Status setWallpaperImage(const std::string& hostPath);
+    void setWallpaperColor(double red, double green, double blue);
+    [[nodiscard]] const render::Wallpaper& wallpaper() const { return wallpaper_.description(); }
+    [[nodiscard]] Wallpaper& wallpaperSampler() { return wallpaper_; }
+
+    // ---- State ----
+    [[nodiscard]] bool isDisplayOn() const { return displayOn_; }
+    [[nodiscard]] double backlightFactor() const { return backlight_.factor(); }
+    [[nodiscard]] const Backlight& backlight() const { return backlight_; }
+    // The lock screen's page (0 passcode, 1 lock screen), as its page view shows it.
+    [[nodiscard]] std::int64_t currentPage() const;
+    [[nodiscard]] bool isLocked() const { return locked_; }
+    [[nodiscard]] bool isMusicPlaying() const { return musicPlaying_; }
+    [[nodiscard]] UIWindow* window() const { return window_.get(); }
+    [[nodiscard]] UIViewController* lockScreenController() const { return controller_.get(); }
+    [[nodiscard]] UIView* lockScreenView() const;
+    [[nodiscard]] NSObject* backlightController() const { return backlightController_.get(); }
+    // Null when the device has no companion package.
+    [[nodiscard]] companion::Companion* companion() const {
+        return companion_ && companion_->mode() != companion::Mode::Absent ? companion_.get()
+                                                                           : nullptr;
+    }
+    [[nodiscard]] bool isAddonLoaded() const { return addon_.isLoaded(); }
+    // The instance variable of a host object (or of the companion's) that holds `view`, e.g.
+    // "_foregroundView"; "" when none does.
+    [[nodiscard]] std::string ivarNameOf(const UIView* view) const;
+    // Every live object of a host class (and of the companion's classes).
+    [[nodiscard]] std::vector<id> hostObjects() const;
+
+    // ---- For the host methods ----
+    // `resetLockScreenIdleTimer`: a dimming backlight comes back up and the countdown restarts.
+    void restartIdleCountdown();
+    // `_lockScreenIdleTimerFired:`.
+    void idleTimeout();
+    Backlight& mutableBacklight() { return backlight_; }
+
+private:
+    // The bodies of the events, run inside a turn.
+    Status bootInTurn();
+    void turnDisplayOn();
+    void turnDisplayOff();
+    void relock(bool lightDisplay);
+    void startIdleCountdown();
+    void releaseHostObjects();
+
+    Configuration config_;
+    bool booted_ = false;
+    bool displayOn_ = false;
+    bool locked_ = true;
+    bool musicPlaying_ = false;
+    AddonLoader addon_;
+    Backlight backlight_;
+    Wallpaper wallpaper_;
+    std::unique_ptr<companion::Companion> companion_;
+    Ref<UIWindow> window_;
+    Ref<NSObject> backlightController_;
+    Ref<UIViewController> controller_;
+    Ref<NSObject> nowPlaying_;
+    std::vector<Ref<NSObject>> cameraObjects_; // controller, hint manager, bounce animator
+};
+
+} // namespace springboard

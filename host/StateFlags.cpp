@@ -1,0 +1,11 @@
+#include "host/StateFlags.h"
+
+namespace ondaline {
+
+bool initialized = false;
+bool showingPicker = false;
+bool rebooted = false;
+bool startingRecording = false;
+bool inTimerPicker = false;
+
+} // namespace ondaline

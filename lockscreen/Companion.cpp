@@ -1,0 +1,9 @@
+#include "lockscreen/Companion.h"
+
+namespace ondaline {
+
+bool companionEnabled() {
+    return msgSend<bool>(objc_getClass("CVResources"), "lockScreenEnabled");
+}
+
+} // namespace ondaline

@@ -1,0 +1,9 @@
+#include "lockscreen/Containers.h"
+
+namespace ondaline {
+
+Ref<UIView> lwallpaper;
+Ref<UIView> foregroundOverlay;
+bool onlyMusic = false;
+
+} // namespace ondaline

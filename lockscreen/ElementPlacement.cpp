@@ -1,0 +1,88 @@
+#include "lockscreen/ElementPlacement.h"
+
+#include "lockscreen/Companion.h"
+#include "lockscreen/Containers.h"
+#include "meter/MeterState.h"
+
+#include <optional>
+
+namespace ondaline {
+
+Ref<UIView> companionMusicContainer() {
+    Ref<UIView> holder =
+        msgSend<Ref<UIView>>(objc_getClass("CVAPI"), "timeDateAndMusicContainerView");
+    return msgSend<Ref<UIView>>(holder, "musicContainer");
+}
+
+Ref<UIView> companionMainScrollView() {
+    return msgSend<Ref<UIView>>(objc_getClass("CVAPI"), "mainScrollView");
+}
+
+namespace {
+
+enum class Placement { music, page };
+
+CGRect withOrigin(CGRect r, double x, double y) { return CGRectMake(x, y, r.size.width, r.size.height); }
+
+// The frame of element `i` of `form` in a companion placement, or none to keep the built frame.
+std::optional<CGRect> companionFrame(Form form, Placement placement, std::size_t i, CGRect built) {
+    const double W = screenWidth(), H = screenHeight();
+    const float m = meter;
+    const std::int32_t c = circleSize, halfC = circleSize / 2;
+    const double pageShift = placement == Placement::page ? W : 0;
+    switch (form) {
+    case Form::fullScreen:
+        return CGRectMake(pageShift, H - static_cast<double>(11 * m), W, 2 * H);
+    case Form::bars:
+    case Form::tdA:
+        if (placement == Placement::music) return std::nullopt;
+        return CGRectOffset(built, W, 0);
+    case Form::circles: {
+        const double size = static_cast<double>(5 * m + c), dm = static_cast<double>(m);
+        // Signs of (x offset, y offset) and of the size per element; the sizes pick the quadrant.
+        static const int signs[4][2] = {{+1, +1}, {-1, -1}, {-1, +1}, {+1, -1}};
+        return CGRectMake(W / 2 + signs[i][0] * dm + pageShift, H / 2 + signs[i][1] * dm,
+                          signs[i][0] * size, signs[i][1] * size);
+    }
+    case Form::shifter:
+        return placement == Placement::music ? CGRectMake(W / 2, H / 2, halfC, c)
+                                             : CGRectMake(1.5 * W, H / 2, halfC, c);
+    case Form::lotus:
+        if (placement == Placement::music) return std::nullopt;
+        return withOrigin(built, 1.5 * W, H / 2);
+    case Form::blade:
+        return withOrigin(built, placement == Placement::music ? W / 2 : 1.5 * W, H / 2);
+    case Form::revolver:
+        return placement == Placement::music ? CGRectMake(W / 2, H / 2, c, c)
+                                             : CGRectMake(1.5 * W, H / 2, c, c);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void placeForm(Form form) {
+    auto elements = elementsOf(form);
+    if (!companionEnabled()) {
+        if (form == Form::fullScreen) {
+            const double W = screenWidth(), H = screenHeight();
+            rt::send(object2, &UIView::setFrame,
+                     CGRectMake(0, H - static_cast<double>(11 * meter), W, 2 * H));
+        }
+        for (auto* e : elements) rt::send(lwallpaper, &UIView::addSubview, e->get());
+        return;
+    }
+    const Placement placement = onlyMusic ? Placement::music : Placement::page;
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        Ref<UIView>& e = *elements[i];
+        if (auto frame = companionFrame(form, placement, i, rt::send(e, &UIView::frame)))
+            rt::send(e, &UIView::setFrame, *frame);
+    }
+    for (auto* e : elements) {
+        Ref<UIView> parent =
+            placement == Placement::music ? companionMusicContainer() : companionMainScrollView();
+        rt::send(parent, &UIView::addSubview, e->get());
+    }
+}
+
+} // namespace ondaline

@@ -1,0 +1,103 @@
+#include "lockscreen/LayoutPass.h"
+
+#include "host/StateFlags.h"
+#include "lockscreen/Companion.h"
+#include "lockscreen/Containers.h"
+#include "lockscreen/ElementConstruction.h"
+#include "lockscreen/ElementPlacement.h"
+#include "memos/MemoRecorder.h"
+#include "meter/MeterState.h"
+#include "platform/foundation/Random.h"
+#include "settings/FormFlags.h"
+#include "settings/Preferences.h"
+#include "settings/TintColor.h"
+
+namespace ondaline {
+
+bool contentCreated2 = false;
+Ref<UILongPressGestureRecognizer> longPressGesture;
+Ref<UIView> menuButton;
+
+void (*previous_SBLockScreenView_layoutSubviews)(id, SEL) = nullptr;
+void (*previous_SBLockScreenView_didMoveToWindow)(id, SEL) = nullptr;
+
+namespace {
+
+Ref<UIView> viewInIvar(id lockScreenView, const char* name) {
+    return Ref<UIView>(cast<UIView>(rt::ivarNamed(lockScreenView, name)));
+}
+
+void attachLongPress(id self) {
+    // Each creation pass makes a new recogniser. The one it replaces is detached from its view, so
+    // presses after many lock and unlock cycles reach one handler, not hundreds.
+    if (longPressGesture)
+        rt::send(longPressGesture->view(), &UIView::removeGestureRecognizer, longPressGesture.get());
+    longPressGesture = make<UILongPressGestureRecognizer>(
+        self, rt::sel("handleLongPressGestureVisualizer:"));
+    longPressGesture->setNumberOfTouchesRequired(1);
+    longPressGesture->setAllowableMovement(10);
+    longPressGesture->setMinimumPressDuration(0.25);
+    if (!companionEnabled() && prefBool("holdGesture"))
+        rt::send(foregroundOverlay, &UIView::addGestureRecognizer, longPressGesture.get());
+}
+
+void pickRandomForm() {
+    if (!prefEquals("form", "random")) return;
+    bool* const flags[8] = {&barsForm,  &fScreenForm, &circleForm,   &shifterForm,
+                            &lotusForm, &bladeForm,   &revolverForm, &tdA};
+    *flags[foundation::arc4random() & 7] = true;
+}
+
+void addMarker(id self) {
+    // The same goes for the marker: the previous one leaves its parent instead of stacking under
+    // the new one, adding opacity with every creation pass.
+    if (menuButton) menuButton->removeFromSuperview();
+    const double H = screenHeight();
+    menuButton = make<UIView>(CGRectMake(7, H - 7 - 30, 30, 30));
+    menuButton->setBackgroundColor(msgSend<Ref<UIColor>>(
+        self, "_averageWallpaperColorForFrame:", rt::send(foregroundOverlay, &UIView::frame)));
+    menuButton->setAlpha(0.8);
+    menuButton->layer()->setCornerRadius(15);
+    menuButton->setUserInteractionEnabled(false);
+    rt::send(foregroundOverlay, &UIView::addSubview, menuButton.get());
+}
+
+} // namespace
+
+void SBLockScreenView_layoutSubviews(id self, SEL _cmd) {
+    previous_SBLockScreenView_layoutSubviews(self, _cmd);
+    loadPreferences();
+    lwallpaper = viewInIvar(self, "_foregroundLockView");
+    foregroundOverlay = viewInIvar(self, "_foregroundView");
+    if (!prefBool("visualizer")) return;
+    updateFormFlags();
+    if (prefEquals("tColor", "avgColor")) avgColor = true;
+    onlyMusic = prefBool("onlyMusic");
+    lwallpaper = viewInIvar(self, onlyMusic ? "_mediaControlsContainerView" : "_foregroundLockView");
+    if (contentCreated2) return;
+
+    attachLongPress(self);
+    pickRandomForm();
+    for (Form form : formsInCreationOrder()) {
+        if (!isFlagged(form)) continue;
+        buildForm(form, self);
+        placeForm(form);
+    }
+    contentCreated2 = true;
+    addMarker(self);
+    avgColor = false;
+}
+
+void SBLockScreenView_didMoveToWindow(id self, SEL _cmd) {
+    loadPreferences();
+    if (rebooted) {
+        stopIfRecording(recorder, peakChecker);
+        stopIfRecording(recorder2, peakChecker2);
+    }
+    contentCreated2 = false;
+    for (auto* slot : elementSlots()) rt::send(*slot, &UIView::removeFromSuperview);
+    resetFormFlags();
+    previous_SBLockScreenView_didMoveToWindow(self, _cmd);
+}
+
+} // namespace ondaline

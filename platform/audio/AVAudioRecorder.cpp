@@ -1,0 +1,202 @@
+#include "platform/audio/AVAudioRecorder.h"
+
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/AudioError.h"
+#include "platform/audio/ConstantString.h"
+#include "platform/audio/engine/AacFileWriter.h"
+#include "platform/audio/engine/LevelMeter.h"
+#include "platform/audio/RecorderSettings.h"
+
+#include <optional>
+
+RT_DEFINE_CLASS(AVAudioRecorder, NSObject)
+
+NSString* const AVSampleRateKey = audio::constantString("AVSampleRateKey");
+NSString* const AVFormatIDKey = audio::constantString("AVFormatIDKey");
+NSString* const AVNumberOfChannelsKey = audio::constantString("AVNumberOfChannelsKey");
+NSString* const AVEncoderAudioQualityKey = audio::constantString("AVEncoderAudioQualityKey");
+
+namespace audio {
+
+// One recorder's file, meter and place among the microphone's listeners.
+class RecorderEngine {
+public:
+    RecorderEngine(Ref<NSURL> url, std::string hostPath, AacSettings settings, AacFileWriter writer)
+        : url_(std::move(url)), hostPath_(std::move(hostPath)), settings_(settings),
+          writer_(std::move(writer)) {
+        meter_.setEnabled(false); // the phone's recorders start with metering off
+    }
+    ~RecorderEngine() { stop(); }
+    RecorderEngine(const RecorderEngine&) = delete;
+    RecorderEngine& operator=(const RecorderEngine&) = delete;
+
+    NSURL* url() const { return url_.get(); }
+    bool recording() const { return recording_; }
+    LevelMeter& meter() { return meter_; }
+    const LevelMeter& meter() const { return meter_; }
+    int channels() const { return settings_.channels; }
+
+    bool record() {
+        if (recording_) return true;
+        if (!writer_ || writer_->finished()) {
+            // A new recording to the same URL replaces the finished file.
+            writer_.reset();
+            auto writer = AacFileWriter::create(hostPath_, settings_);
+            if (!writer) {
+                log("cannot record to " + url_->pathText() + ": " + writer.error());
+                return false;
+            }
+            writer_.emplace(std::move(writer).value());
+            writeFailed_ = false;
+        }
+        Microphone& mic = AudioDevice::shared().microphone();
+        // Samples before now belong to no recording: hand them out before joining.
+        mic.advanceToNow();
+        recorded_ = 0;
+        token_ = mic.addListener([this](const float* s, std::size_t n) { take(s, n); });
+        recording_ = true;
+        return true;
+    }
+
+    void stop() {
+        if (!recording_) return;
+        Microphone& mic = AudioDevice::shared().microphone();
+        mic.advanceToNow(); // everything up to this moment belongs in the file
+        mic.removeListener(token_);
+        recording_ = false;
+        if (Status s = writer_->finish(); !s)
+            log("finishing " + url_->pathText() + " failed: " + s.error());
+    }
+
+    // Finishes the file of a recorder that is not recording, so that another recorder can
+    // replace it; recording again makes a new file.
+    void releaseFile() {
+        if (recording_ || !writer_ || writer_->finished()) return;
+        if (Status s = writer_->finish(); !s)
+            log("finishing " + url_->pathText() + " failed: " + s.error());
+    }
+
+    void updateMeters() {
+        if (recording_) AudioDevice::shared().microphone().advanceToNow();
+        meter_.refresh();
+    }
+
+    double currentTime() {
+        if (!recording_) return 0;
+        AudioDevice::shared().microphone().advanceToNow();
+        return static_cast<double>(recorded_) / kSampleRate;
+    }
+
+private:
+    void take(const float* samples, std::size_t n) {
+        recorded_ += n;
+        meter_.feed(samples, n);
+        if (writeFailed_) return;
+        if (Status s = writer_->write(samples, n); !s) {
+            // Reported once; the meter keeps working, as the lock screen depends on it.
+            writeFailed_ = true;
+            log("writing " + url_->pathText() + " failed: " + s.error());
+        }
+    }
+
+    static void log(const std::string& text) {
+        foundation::SystemLog::shared().write("AVAudioRecorder: " + text);
+    }
+
+    Ref<NSURL> url_;
+    std::string hostPath_;
+    AacSettings settings_;
+    std::optional<AacFileWriter> writer_;
+    LevelMeter meter_;
+    bool recording_ = false;
+    bool writeFailed_ = false;
+    Microphone::ListenerToken token_ = 0;
+    std::uint64_t recorded_ = 0; // samples in the current recording
+};
+
+} // namespace audio
+
+AVAudioRecorder::AVAudioRecorder() = default;
+
+AVAudioRecorder::~AVAudioRecorder() = default; // the engine stops and finishes the file
+
+Ref<AVAudioRecorder> AVAudioRecorder::initWithURL(NSURL* url, NSDictionary* settings,
+                                                  Ref<NSError>* error) {
+    using namespace audio;
+    if (!url) {
+        NSError::report(error, audioError(kAudioParameterError, "the recorder needs a file URL"));
+        return nullptr;
+    }
+    auto aac = readRecorderSettings(settings);
+    if (!aac) {
+        NSError::report(error, audioError(kAudioFormatUnsupportedDataFormatError, aac.error()));
+        return nullptr;
+    }
+    // An idle recorder still holding this file open would write its ending over the new file
+    // when released: it lets go of the file first. (A recording one keeps writing, as on the
+    // phone, and two recordings to one file spoil each other.)
+    for (const Ref<AVAudioRecorder>& other : AudioDevice::shared().liveRecorders())
+        if (other->engine_ && other->engine_->url()->pathText() == url->pathText())
+            other->engine_->releaseFile();
+    const std::string hostPath = foundation::DeviceRoot::resolve(url->pathText()).string();
+    auto writer = AacFileWriter::create(hostPath, *aac);
+    if (!writer) {
+        NSError::report(error,
+                        audioError(kAudioFileUnspecifiedError,
+                                   "cannot create " + url->pathText() + ": " + writer.error()));
+        return nullptr;
+    }
+    Ref<AVAudioRecorder> recorder = make<AVAudioRecorder>();
+    recorder->engine_ = std::make_unique<RecorderEngine>(Ref<NSURL>(url), hostPath, *aac,
+                                                         std::move(writer).value());
+    AudioDevice::shared().track(recorder.get());
+    return recorder;
+}
+
+bool AVAudioRecorder::prepareToRecord() {
+    return engine_ != nullptr;
+}
+
+void AVAudioRecorder::setMeteringEnabled(bool enabled) {
+    if (engine_) engine_->meter().setEnabled(enabled);
+}
+
+bool AVAudioRecorder::isMeteringEnabled() const {
+    return engine_ && engine_->meter().enabled();
+}
+
+bool AVAudioRecorder::record() {
+    return engine_ && engine_->record();
+}
+
+bool AVAudioRecorder::isRecording() const {
+    return engine_ && engine_->recording();
+}
+
+void AVAudioRecorder::stop() {
+    if (engine_) engine_->stop();
+}
+
+void AVAudioRecorder::updateMeters() {
+    if (engine_) engine_->updateMeters();
+}
+
+float AVAudioRecorder::averagePowerForChannel(std::uint64_t channel) const {
+    if (!engine_ || channel >= static_cast<std::uint64_t>(engine_->channels()))
+        return static_cast<float>(audio::kMinDbfs);
+    return static_cast<float>(engine_->meter().averageDb());
+}
+
+float AVAudioRecorder::peakPowerForChannel(std::uint64_t channel) const {
+    if (!engine_ || channel >= static_cast<std::uint64_t>(engine_->channels()))
+        return static_cast<float>(audio::kMinDbfs);
+    return static_cast<float>(engine_->meter().peakDb());
+}
+
+NSURL* AVAudioRecorder::url() const {
+    return engine_ ? engine_->url() : nullptr;
+}
+
+double AVAudioRecorder::currentTime() const {
+    return engine_ ? engine_->currentTime() : 0;
+}

@@ -1,0 +1,151 @@
+#include "platform/foundation/FileIO.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace foundation::file {
+
+namespace {
+
+void setError(int* error, int value) {
+    if (error) *error = value;
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Flushes the folder's entry list, so that the rename itself survives a power cut.
+void syncFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return; // the data is already safe in the file; the folder flush is a bonus
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool writeDirectly(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                   int* error) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        setError(error, errno);
+        return false;
+    }
+    bool ok = writeAll(fd, bytes);
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) setError(error, saved);
+    return ok;
+}
+
+bool writeAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                     int* error) {
+    static std::atomic<unsigned> counter{0};
+    const std::filesystem::path folder = path.parent_path();
+    std::filesystem::path temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        // Hidden, in the same folder (so the rename stays on one file system), unique per write.
+        std::string name = "." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) +
+                           "-" + std::to_string(counter.fetch_add(1));
+        temp = folder / name;
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) {
+        setError(error, errno);
+        return false;
+    }
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    int saved = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        setError(error, saved);
+        return false;
+    }
+    syncFolder(folder);
+    return true;
+}
+
+} // namespace
+
+ReadStatus readAll(const std::filesystem::path& path, std::vector<std::uint8_t>& out,
+                   std::size_t limit, int* error) {
+    out.clear();
+    // Non-blocking, so that a FIFO planted at the path cannot hang the reader.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        setError(error, errno);
+        return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        setError(error, errno);
+        ::close(fd);
+        return ReadStatus::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ReadStatus::NotRegular;
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > limit) {
+        ::close(fd);
+        return ReadStatus::TooLarge;
+    }
+    out.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t have = 0;
+    for (;;) {
+        if (have == out.size()) {
+            // The file may have grown since fstat: keep reading, within the limit.
+            if (have > limit) break;
+            std::size_t room = limit - have; // have <= limit here
+            out.resize(have + (room < 64 * 1024 ? room + 1 : 64 * 1024));
+        }
+        ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            setError(error, errno);
+            ::close(fd);
+            out.clear();
+            return ReadStatus::Failed;
+        }
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    out.resize(have);
+    if (have > limit) {
+        out.clear();
+        return ReadStatus::TooLarge;
+    }
+    return ReadStatus::Ok;
+}
+
+bool write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool atomically,
+           int* error) {
+    return atomically ? writeAtomically(path, bytes, error) : writeDirectly(path, bytes, error);
+}
+
+} // namespace foundation::file

@@ -1,0 +1,117 @@
+#include "platform/ui/DisplayCommit.h"
+
+#include "platform/ui/CALayer.h"
+#include "platform/ui/UIView.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SystemLog.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Process-wide state, never freed: layers and views released while the process exits still find
+// it.
+struct CommitState {
+    std::vector<CALayer*> layers;
+    std::vector<Weak<UIView>> pendingLayout;
+    std::uint64_t commits = 0;
+    bool observerInstalled = false;
+    bool committing = false;
+    bool reportedRunaway = false;
+};
+
+CommitState& state() {
+    static CommitState* s = new CommitState;
+    return *s;
+}
+
+std::size_t depthOf(const UIView* v) {
+    std::size_t depth = 0;
+    for (; v->superview(); v = v->superview())
+        ++depth;
+    return depth;
+}
+
+// A layout that keeps marking views would never end; after this many rounds the commit goes on
+// and leaves the rest for the next turn.
+constexpr int kMaxLayoutRounds = 64;
+
+} // namespace
+
+// Layouts run parents first, so that a parent's layoutSubviews can still move or mark its
+// children before they lay themselves out.
+void DisplayCommit::runPendingLayouts() {
+    CommitState& s = state();
+    for (int round = 0; round < kMaxLayoutRounds; ++round) {
+        if (s.pendingLayout.empty()) return;
+        std::vector<Ref<UIView>> batch;
+        for (const Weak<UIView>& w : s.pendingLayout)
+            if (Ref<UIView> v = w.lock()) batch.push_back(v);
+        s.pendingLayout.clear();
+        std::stable_sort(
+            batch.begin(), batch.end(),
+            [](const Ref<UIView>& a, const Ref<UIView>& b) { return depthOf(a) < depthOf(b); });
+        for (const Ref<UIView>& v : batch) {
+            v->layoutQueued_ = false;
+            if (!v->needsLayout_ || !v->window()) continue; // queued again when it joins a window
+            v->needsLayout_ = false;
+            v->layoutSubviews();
+        }
+    }
+    if (!s.pendingLayout.empty() && !s.reportedRunaway) {
+        s.reportedRunaway = true;
+        foundation::SystemLog::shared().write(
+            "display commit: layout did not settle; the remaining layouts wait for the next turn");
+    }
+}
+
+void DisplayCommit::commit() {
+    CommitState& s = state();
+    if (s.committing) return;
+    s.committing = true;
+    try {
+        runPendingLayouts();
+    } catch (...) {
+        s.committing = false;
+        throw;
+    }
+    for (CALayer* layer : s.layers)
+        layer->presented_ = layer->model_;
+    ++s.commits;
+    s.committing = false;
+}
+
+std::uint64_t DisplayCommit::commitCount() {
+    return state().commits;
+}
+
+std::size_t DisplayCommit::liveLayerCount() {
+    return state().layers.size();
+}
+
+void DisplayCommit::registerLayer(CALayer* layer) {
+    CommitState& s = state();
+    if (!s.observerInstalled) {
+        s.observerInstalled = true;
+        NSRunLoop::mainRunLoop()->addEndOfTurnObserver([] { DisplayCommit::commit(); });
+    }
+    layer->registryIndex_ = s.layers.size();
+    s.layers.push_back(layer);
+}
+
+void DisplayCommit::unregisterLayer(CALayer* layer) {
+    CommitState& s = state();
+    const std::size_t i = layer->registryIndex_;
+    if (i >= s.layers.size() || s.layers[i] != layer) return;
+    s.layers[i] = s.layers.back();
+    s.layers[i]->registryIndex_ = i;
+    s.layers.pop_back();
+}
+
+void DisplayCommit::scheduleLayout(UIView* view) {
+    if (!view || view->layoutQueued_) return;
+    view->layoutQueued_ = true;
+    state().pendingLayout.emplace_back(view);
+}

@@ -1,0 +1,268 @@
+#include "AudioClassesSupport.h"
+#include "AudioTestSupport.h"
+
+#include "platform/audio/AudioError.h"
+#include "platform/audio/engine/LevelScriptSource.h"
+#include "platform/audio/engine/NoiseSource.h"
+#include "platform/audio/engine/ToneSource.h"
+#include "platform/audio/RecorderSettings.h"
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+namespace audio::test {
+namespace {
+
+class RecorderTest : public AudioClassesTest {
+protected:
+    // The average power after each tick's refresh, for `seconds` of recording.
+    std::vector<float> meterTicks(AVAudioRecorder* r, double seconds, bool metering = true) {
+        std::vector<float> readings;
+        r->setMeteringEnabled(metering);
+        EXPECT_TRUE(r->record());
+        Ticker tick(kTick, [&] {
+            r->updateMeters();
+            readings.push_back(r->averagePowerForChannel(0));
+        });
+        runFor(seconds);
+        return readings;
+    }
+};
+
+class ToneMeterTest : public RecorderTest, public testing::WithParamInterface<double> {};
+
+TEST_P(ToneMeterTest, EveryTickAfterTheFirstReadsTheTonesLevel) {
+    const double level = GetParam();
+    mic().setSource(std::make_unique<ToneSource>(440.0, level), "tone");
+    Ref<AVAudioRecorder> r = recorderAt("/var/mobile/Library/meter.m4a");
+    const auto readings = meterTicks(r, 1.0);
+    ASSERT_EQ(readings.size(), 50u);
+    for (std::size_t i = 1; i < readings.size(); ++i)
+        EXPECT_NEAR(readings[i], level, 0.1) << "tick " << i;
+    // A sine's peak is √2 above its RMS.
+    EXPECT_NEAR(r->peakPowerForChannel(0), level + 3.01, 0.1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ToneMeterTest, testing::Values(-20.0, -6.0, -40.0));
+
+TEST_F(RecorderTest, SilenceMeteringOffAndIdleRecordersRead160) {
+    // Silence, metered.
+    Ref<AVAudioRecorder> quiet = recorderAt("/var/mobile/Library/quiet.m4a");
+    for (float db : meterTicks(quiet, 0.2))
+        EXPECT_EQ(db, -160.0f);
+    quiet->stop();
+
+    mic().setSource(std::make_unique<ToneSource>(440.0, -20.0), "tone");
+    // A tone with metering off.
+    Ref<AVAudioRecorder> off = recorderAt("/var/mobile/Library/off.m4a");
+    for (float db : meterTicks(off, 0.2, false))
+        EXPECT_EQ(db, -160.0f);
+    off->stop();
+
+    // A tone, metered, but the recorder is not recording.
+    Ref<AVAudioRecorder> idle = recorderAt("/var/mobile/Library/idle.m4a");
+    idle->setMeteringEnabled(true);
+    runFor(0.2);
+    idle->updateMeters();
+    EXPECT_EQ(idle->averagePowerForChannel(0), -160.0f);
+    EXPECT_EQ(idle->peakPowerForChannel(0), -160.0f);
+}
+
+TEST_F(RecorderTest, LevelScriptStepsShowTickByTick) {
+    // Steps of five ticks each, set and recorded from the same instant.
+    mic().setSource(std::make_unique<LevelScriptSource>(
+                        std::vector<LevelStep>{{0.1, -30.0}, {0.1, -10.0}, {0.1, -50.0}}),
+                    "script");
+    Ref<AVAudioRecorder> r = recorderAt("/var/mobile/Library/script.m4a");
+    const auto readings = meterTicks(r, 0.4);
+    ASSERT_EQ(readings.size(), 20u);
+    const double expected[] = {-30, -10, -50, -160};
+    for (std::size_t i = 0; i < readings.size(); ++i)
+        EXPECT_NEAR(readings[i], expected[i / 5], 0.01) << "tick " << i;
+}
+
+TEST_F(RecorderTest, ChannelsBeyondTheFilesReadTheFloor) {
+    mic().setSource(std::make_unique<ToneSource>(440.0, -20.0), "tone");
+    Ref<NSMutableDictionary> stereo = make<NSMutableDictionary>(*lockScreenSettings());
+    stereo->setObject(NSNumber::numberWithInteger(2), AVNumberOfChannelsKey);
+    Ref<AVAudioRecorder> mono = recorderAt("/var/mobile/Library/mono.m4a");
+    Ref<AVAudioRecorder> two = recorderAt("/var/mobile/Library/stereo.m4a", stereo);
+    mono->setMeteringEnabled(true);
+    two->setMeteringEnabled(true);
+    ASSERT_TRUE(mono->record());
+    ASSERT_TRUE(two->record());
+    runFor(0.1);
+    mono->updateMeters();
+    two->updateMeters();
+    EXPECT_NEAR(mono->averagePowerForChannel(0), -20.0, 0.1);
+    EXPECT_EQ(mono->averagePowerForChannel(1), -160.0f);
+    EXPECT_NEAR(two->averagePowerForChannel(1), -20.0, 0.1);
+    EXPECT_EQ(two->averagePowerForChannel(2), -160.0f);
+}
+
+TEST_F(RecorderTest, TwoRecordersAtOnceHearTheSameSamples) {
+    mic().setSource(std::make_unique<NoiseSource>(-25.0, 7), "noise");
+    Ref<AVAudioRecorder> a = recorderAt("/var/mobile/Library/a.m4a");
+    Ref<AVAudioRecorder> b = recorderAt("/var/mobile/Library/b.m4a");
+    a->setMeteringEnabled(true);
+    b->setMeteringEnabled(true);
+    ASSERT_TRUE(a->record());
+    ASSERT_TRUE(b->record());
+    int ticks = 0;
+    Ticker tick(kTick, [&] {
+        // Refreshing one first must not take samples from the other.
+        a->updateMeters();
+        b->updateMeters();
+        EXPECT_EQ(a->averagePowerForChannel(0), b->averagePowerForChannel(0)) << "tick " << ticks;
+        EXPECT_EQ(a->peakPowerForChannel(0), b->peakPowerForChannel(0)) << "tick " << ticks;
+        EXPECT_GT(a->averagePowerForChannel(0), -26.0f);
+        ++ticks;
+    });
+    runFor(0.5);
+    EXPECT_EQ(ticks, 25);
+    EXPECT_DOUBLE_EQ(a->currentTime(), b->currentTime());
+}
+
+TEST_F(RecorderTest, ThreeSecondsOfToneBecomeAPlayableM4aAtTheSourceLevel) {
+    mic().setSource(std::make_unique<ToneSource>(440.0, -20.0), "tone 440 Hz");
+    const std::string phone = "/var/mobile/Library/tone.m4a";
+    Ref<AVAudioRecorder> r = recorderAt(phone);
+    EXPECT_TRUE(std::filesystem::exists(host(phone))) << "the file is created at init";
+    EXPECT_TRUE(r->prepareToRecord());
+    EXPECT_FALSE(r->isRecording());
+    EXPECT_EQ(r->url()->pathText(), phone);
+
+    recordFor(r, 3.0);
+    EXPECT_TRUE(r->isRecording());
+    EXPECT_DOUBLE_EQ(r->currentTime(), 3.0);
+    r->stop();
+    EXPECT_FALSE(r->isRecording());
+    EXPECT_EQ(r->currentTime(), 0.0);
+    r->stop(); // a second stop changes nothing
+
+    auto info = probe(host(phone));
+    EXPECT_EQ(info["codec_name"], "aac");
+    EXPECT_EQ(info["channels"], "1");
+    EXPECT_EQ(info["sample_rate"], "44100");
+    ASSERT_TRUE(info.count("duration"));
+    EXPECT_NEAR(std::stod(info["duration"]), 3.0, 0.05);
+    EXPECT_NEAR(measureRmsDb(host(phone)), -20.0, 0.5);
+
+    // Recording again to the same URL replaces the file.
+    runFor(5.0);
+    recordFor(r, 1.0);
+    r->stop();
+    info = probe(host(phone));
+    ASSERT_TRUE(info.count("duration"));
+    EXPECT_NEAR(std::stod(info["duration"]), 1.0, 0.05);
+}
+
+TEST_F(RecorderTest, ReleasingARecordingRecorderFinishesItsFile) {
+    mic().setSource(std::make_unique<ToneSource>(440.0, -20.0), "tone");
+    const std::string phone = "/var/mobile/Library/dropped.m4a";
+    Ref<AVAudioRecorder> r = recorderAt(phone);
+    ASSERT_TRUE(r->record());
+    runFor(1.5); // no meter refreshes: the recorder takes its samples when it stops
+    r.reset();
+    auto info = probe(host(phone));
+    ASSERT_TRUE(info.count("duration"));
+    EXPECT_NEAR(std::stod(info["duration"]), 1.5, 0.05);
+}
+
+TEST_F(RecorderTest, AnIdleRecorderReleasedLaterLeavesANewerFileAlone) {
+    // The lock screen makes a fresh recorder on the same path at every display-on.
+    mic().setSource(std::make_unique<ToneSource>(440.0, -20.0), "tone");
+    const std::string phone = "/var/mobile/Library/meter.m4a";
+    Ref<AVAudioRecorder> idle = recorderAt(phone);
+    Ref<AVAudioRecorder> fresh = recorderAt(phone);
+    recordFor(fresh, 1.0);
+    fresh->stop();
+    idle.reset();
+    auto info = probe(host(phone));
+    ASSERT_TRUE(info.count("duration"));
+    EXPECT_NEAR(std::stod(info["duration"]), 1.0, 0.05);
+}
+
+TEST_F(RecorderTest, QualityChoosesTheBitrate) {
+    mic().setSource(std::make_unique<NoiseSource>(-20.0, 1), "noise");
+    Ref<AVAudioRecorder> low = recorderAt("/var/mobile/Library/low.m4a", lockScreenSettings(0));
+    Ref<AVAudioRecorder> high = recorderAt("/var/mobile/Library/max.m4a", lockScreenSettings(0x7F));
+    ASSERT_TRUE(low->record());
+    ASSERT_TRUE(high->record());
+    runFor(2.0);
+    low->stop();
+    high->stop();
+    const double lowSize =
+        static_cast<double>(std::filesystem::file_size(host("/var/mobile/Library/low.m4a")));
+    const double highSize =
+        static_cast<double>(std::filesystem::file_size(host("/var/mobile/Library/max.m4a")));
+    // 32 kbit/s against 128 kbit/s for the same noise.
+    EXPECT_GT(highSize / lowSize, 2.5);
+}
+
+TEST(RecorderSettingsTest, AudioQualityValuesMapOntoTheEncoderTable) {
+    const std::pair<std::int64_t, int> cases[] = {{kAudioQualityMin, 0},
+                                                  {kAudioQualityLow, 1},
+                                                  {kAudioQualityMedium, 2},
+                                                  {kAudioQualityHigh, 3},
+                                                  {kAudioQualityMax, 4},
+                                                  {-7, 0},
+                                                  {1000, 4},
+                                                  {0x25, 1}};
+    for (auto [value, index] : cases)
+        EXPECT_EQ(qualityIndexForAudioQuality(value), index) << value;
+}
+
+TEST_F(RecorderTest, UnusableURLsAndSettingsGiveNoRecorderAndAnError) {
+    struct Case {
+        const char* what;
+        const char* path;
+        NSDictionary::Pair change; // applied to the lock screen's settings
+        NSInteger code;
+    };
+    auto number = [](std::int64_t v) -> Ref<NSObject> { return NSNumber::numberWithInteger(v); };
+    const Case cases[] = {
+        {"missing folder",
+         "/var/mobile/NoSuchFolder/x.m4a",
+         {"none", nullptr},
+         kAudioFileUnspecifiedError},
+        {"linear PCM",
+         "/var/mobile/Library/pcm.m4a",
+         {AVFormatIDKey, number(0x6C70636D)},
+         kAudioFormatUnsupportedDataFormatError},
+        {"odd rate",
+         "/var/mobile/Library/rate.m4a",
+         {AVSampleRateKey, number(12345)},
+         kAudioFormatUnsupportedDataFormatError},
+        {"rate as text",
+         "/var/mobile/Library/text.m4a",
+         {AVSampleRateKey, make<NSString>("44100")},
+         kAudioFormatUnsupportedDataFormatError},
+        {"three channels",
+         "/var/mobile/Library/ch.m4a",
+         {AVNumberOfChannelsKey, number(3)},
+         kAudioFormatUnsupportedDataFormatError},
+    };
+    for (const Case& c : cases) {
+        Ref<NSMutableDictionary> settings = make<NSMutableDictionary>(*lockScreenSettings());
+        if (c.change.value) settings->setObject(c.change.value, c.change.key);
+        Ref<NSError> error;
+        Ref<AVAudioRecorder> r =
+            AVAudioRecorder::initWithURL(NSURL::fileURLWithPath(c.path), settings, &error);
+        EXPECT_FALSE(r) << c.what;
+        ASSERT_TRUE(error) << c.what;
+        EXPECT_EQ(error->domain(), NSOSStatusErrorDomain) << c.what;
+        EXPECT_EQ(error->code(), c.code) << c.what << ": " << error->description();
+        EXPECT_FALSE(std::filesystem::exists(host(c.path))) << c.what;
+    }
+    // No error out-parameter is fine too.
+    EXPECT_FALSE(
+        AVAudioRecorder::initWithURL(NSURL::fileURLWithPath("/nowhere/x.m4a"), nullptr, nullptr));
+    // And no settings at all are the defaults.
+    EXPECT_TRUE(AVAudioRecorder::initWithURL(NSURL::fileURLWithPath("/var/mobile/d.m4a"), nullptr,
+                                             nullptr));
+}
+
+} // namespace
+} // namespace audio::test

@@ -1,0 +1,147 @@
+#include "settings/FormFlags.h"
+#include "settings/Preferences.h"
+#include "tests/support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+using namespace ondaline;
+
+namespace {
+
+class SettingsStore : public ::testing::Test {
+protected:
+    testsupport::TempRoot root;
+    std::string file() const { return root.host(kPreferencesPath).string(); }
+    // Writes the settings file with Python's plistlib, as another property-list tool would.
+    void writeWithPlistlib(const std::string& dictLiteral, const char* format) {
+        std::string cmd = "python3 -c 'import plistlib; plistlib.dump(" + dictLiteral + ", open(\"" +
+                          file() + "\", \"wb\"), fmt=plistlib." + format + ")'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsStore, FirstLoadCreatesTheFileWithExactlyTheSixDefaultStrings) {
+    loadPreferences();
+    ASSERT_TRUE(preferences);
+    ASSERT_TRUE(defaultPrefs);
+    EXPECT_NE(preferences.get(), defaultPrefs.get()); // a copy, not the same object
+    std::string dumped = testsupport::capture(
+        "python3 -c 'import plistlib,json; d=plistlib.load(open(\"" + file() +
+        "\",\"rb\")); print(json.dumps(list(d.items())), all(isinstance(v,str) for v in d.values()))'");
+    EXPECT_EQ(dumped, "[[\"tColor\", \"blueColor\"], [\"visibility\", \".4\"], [\"form\", \"bars\"], "
+                      "[\"visualizer\", \"FALSE\"], [\"musicOnly\", \"FALSE\"], "
+                      "[\"holdGesture\", \"TRUE\"]] True\n");
+    EXPECT_FALSE(prefBool("visualizer"));
+    EXPECT_TRUE(prefEquals("form", "bars"));
+    EXPECT_FLOAT_EQ(prefFloat("visibility"), 0.4f);
+    EXPECT_TRUE(prefBool("holdGesture"));
+    EXPECT_FALSE(prefBool("onlyMusic"));
+}
+
+TEST_F(SettingsStore, ADeletedFileIsRecreatedAndAnExistingOneIsNeverMerged) {
+    loadPreferences();
+    std::filesystem::remove(file());
+    loadPreferences();
+    EXPECT_TRUE(std::filesystem::exists(file()));
+    writeWithPlistlib("{\"form\": \"circles\"}", "FMT_XML");
+    loadPreferences();
+    EXPECT_TRUE(prefEquals("form", "circles"));
+    EXPECT_FALSE(prefBool("holdGesture")); // missing stays missing
+    EXPECT_EQ(prefFloat("visibility"), 0.0f);
+}
+
+TEST_F(SettingsStore, ReadsBooleansAndNumbersWrittenByThePane) {
+    writeWithPlistlib("{\"visualizer\": True, \"visibility\": 0.75}", "FMT_BINARY");
+    loadPreferences();
+    EXPECT_TRUE(prefBool("visualizer"));
+    EXPECT_FLOAT_EQ(prefFloat("visibility"), 0.75f);
+}
+
+TEST_F(SettingsStore, InterpretsValuesByTheFixedRules) {
+    struct Case {
+        const char* literal; // a Python value
+        bool asBool;
+        float asFloat;
+    };
+    const Case cases[] = {
+        {"\"TRUE\"", true, 0.0f},  {"\"FALSE\"", false, 0.0f}, {"\"YES\"", true, 0.0f},
+        {"\"NO\"", false, 0.0f},   {"\"1\"", true, 1.0f},      {"\"0\"", false, 0.0f},
+        {"\"\"", false, 0.0f},     {"\" -007\"", true, -7.0f}, {"\"+0t\"", true, 0.0f},
+        {"\".4\"", false, 0.4f},   {"\"2.5kg\"", true, 2.5f},  {"\"kg\"", false, 0.0f},
+        {"True", true, 1.0f},      {"False", false, 0.0f},     {"3", true, 3.0f},
+        {"0.0", false, 0.0f},      {"[1]", false, 0.0f},
+    };
+    for (const auto& c : cases) {
+        writeWithPlistlib(std::string("{\"k\": ") + c.literal + "}", "FMT_XML");
+        loadPreferences();
+        EXPECT_EQ(prefBool("k"), c.asBool) << c.literal;
+        EXPECT_FLOAT_EQ(prefFloat("k"), c.asFloat) << c.literal;
+    }
+    EXPECT_FALSE(prefBool("absent"));
+}
+
+TEST_F(SettingsStore, BadFilesReadAsNullAndAreNotRewritten) {
+    std::string binary = [&] {
+        writeWithPlistlib("{\"visualizer\": True, \"form\": \"bars\"}", "FMT_BINARY");
+        return root.read(kPreferencesPath);
+    }();
+    std::string badOffsets = binary;
+    badOffsets[badOffsets.size() - 9] = '\x7f'; // offset-table start points past the end
+    std::string nested = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < 100000; ++i) nested += "<array>";
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"truncated binary", binary.substr(0, binary.size() / 2)},
+        {"random bytes", std::string("\x8f\x01\xfe\x00\x42garbage\xff\x13", 17)},
+        {"array root", "<plist version=\"1.0\"><array><string>a</string></array></plist>"},
+        {"string root", "<plist version=\"1.0\"><string>visualizer</string></plist>"},
+        {"offsets outside", badOffsets},
+        {"deeply nested", nested},
+        {"10 MB", std::string(10 * 1024 * 1024, 'x')},
+    };
+    for (const auto& [name, bytes] : cases) {
+        root.write(kPreferencesPath, bytes);
+        loadPreferences();
+        EXPECT_FALSE(preferences) << name;
+        EXPECT_FALSE(prefBool("visualizer")) << name;
+        EXPECT_EQ(root.read(kPreferencesPath), bytes) << name << " was rewritten";
+    }
+    writeWithPlistlib("{\"visualizer\": \"TRUE\"}", "FMT_XML"); // repaired
+    loadPreferences();
+    EXPECT_TRUE(prefBool("visualizer"));
+}
+
+TEST_F(SettingsStore, FormFlagsAccumulateUntilReset) {
+    writeWithPlistlib("{\"form\": \"bars\"}", "FMT_XML");
+    loadPreferences();
+    updateFormFlags();
+    EXPECT_TRUE(barsForm);
+    writeWithPlistlib("{\"form\": \"circles\"}", "FMT_XML");
+    loadPreferences();
+    updateFormFlags();
+    EXPECT_TRUE(barsForm && circleForm);
+    resetFormFlags();
+    EXPECT_FALSE(barsForm || circleForm);
+    for (const char* value : {"random", "Bars", "tda", ""}) {
+        writeWithPlistlib(std::string("{\"form\": \"") + value + "\"}", "FMT_XML");
+        loadPreferences();
+        updateFormFlags();
+        EXPECT_FALSE(barsForm || fScreenForm || circleForm || shifterForm || lotusForm ||
+                     bladeForm || revolverForm || tdA)
+            << value;
+    }
+    const std::pair<const char*, bool*> names[] = {
+        {"bars", &barsForm},       {"fullScreen", &fScreenForm}, {"circles", &circleForm},
+        {"shifter", &shifterForm}, {"lotus", &lotusForm},        {"blade", &bladeForm},
+        {"revolver", &revolverForm}, {"tdA", &tdA},
+    };
+    for (const auto& [name, flag] : names) {
+        writeWithPlistlib(std::string("{\"form\": \"") + name + "\"}", "FMT_XML");
+        loadPreferences();
+        resetFormFlags();
+        updateFormFlags();
+        EXPECT_TRUE(*flag) << name;
+    }
+}
