@@ -116,14 +116,12 @@ ReadStatus readAll(const std::filesystem::path& path, std::vector<std::uint8_t>&
     }
     out.resize(static_cast<std::size_t>(st.st_size));
     std::size_t have = 0;
+    std::uint8_t probe[4096]; // bytes beyond the size fstat gave, if the file grew meanwhile
     for (;;) {
-        if (have == out.size()) {
-            // The file may have grown since fstat: keep reading, within the limit.
-            if (have > limit) break;
-            std::size_t room = limit - have; // have <= limit here
-            out.resize(have + (room < 64 * 1024 ? room + 1 : 64 * 1024));
-        }
-        ssize_t n = ::read(fd, out.data() + have, out.size() - have);
+        const bool intoOut = have < out.size();
+        std::uint8_t* dst = intoOut ? out.data() + have : probe;
+        const std::size_t room = intoOut ? out.size() - have : sizeof probe;
+        ssize_t n = ::read(fd, dst, room);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             setError(error, errno);
@@ -132,7 +130,9 @@ ReadStatus readAll(const std::filesystem::path& path, std::vector<std::uint8_t>&
             return ReadStatus::Failed;
         }
         if (n == 0) break;
+        if (!intoOut) out.insert(out.end(), probe, probe + n);
         have += static_cast<std::size_t>(n);
+        if (have > limit) break;
     }
     ::close(fd);
     out.resize(have);

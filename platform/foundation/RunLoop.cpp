@@ -49,7 +49,10 @@ void NSTimer::deliver(bool scheduled) {
     Ref<NSObject> target = target_;
     SEL sel = selector_;
     if (!repeats_) {
-        invalidate();
+        // A one-shot timer leaves the run loop before its message, so it can never fire twice,
+        // but stays valid, with its target and user info, until the message has been handled.
+        auto& list = NSRunLoop::mainRunLoop()->timers_;
+        list.erase(std::remove(list.begin(), list.end(), keep), list.end());
     } else if (scheduled) {
         // A repeating timer that fell behind skips the firings it missed instead of bursting.
         // Firing one by hand leaves its schedule alone, as on the phone.
@@ -63,6 +66,7 @@ void NSTimer::deliver(bool scheduled) {
     Method m = rt::findMethod(target, sel);
     if (m && m->types == "v@:@") msgSend(target.get(), sel, static_cast<id>(this));
     else msgSend(target.get(), sel);
+    if (!repeats_) invalidate();
 }
 
 NSRunLoop* NSRunLoop::mainRunLoop() {
@@ -156,5 +160,4 @@ void NSRunLoop::endTurn() {
 void NSRunLoop::reset() {
     auto timers = timers_;
     for (auto& t : timers) t->invalidate();
-    kind_ = ClockKind::Virtual;
 }

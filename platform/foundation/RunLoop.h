@@ -89,8 +89,8 @@ public:
     // Called at the end of every turn (the display commit). Returns a token for removal.
     int addEndOfTurnObserver(Observer observer);
     void removeEndOfTurnObserver(int token);
-    // Drops every timer and goes back to the virtual clock: a fresh phone for the next boot.
-    // End-of-turn observers (the display commit) stay.
+    // Drops every timer: a fresh phone for the next boot. The clock and the end-of-turn observers
+    // (the display commit) stay.
     void reset();
 
 private:

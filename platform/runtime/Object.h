@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-struct objc_class;
+class objc_class;
 struct objc_selector;
 using Class = objc_class*;
 using SEL = const objc_selector*;

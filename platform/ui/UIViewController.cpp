@@ -9,6 +9,7 @@
 struct UIViewControllerDispatch {
     static UIViewController* controller(id self) { return static_cast<UIViewController*>(self); }
     static void loadView(id self, SEL) { controller(self)->nativeLoadView(); }
+    static Ref<NSObject> view(id self, SEL) { return Ref<NSObject>(controller(self)->view()); }
     static void viewDidLoad(id self, SEL) { controller(self)->nativeViewDidLoad(); }
     static void viewWillAppear(id self, SEL, bool a) { controller(self)->nativeViewWillAppear(a); }
     static void viewDidAppear(id self, SEL, bool a) { controller(self)->nativeViewDidAppear(a); }
@@ -22,6 +23,7 @@ struct UIViewControllerDispatch {
     static void addMethods(Class cls) {
         using ui::detail::addNativeMethod;
         addNativeMethod(cls, "loadView", rt::imp(loadView), "v@:");
+        addNativeMethod(cls, "view", rt::imp(view), "@@:");
         addNativeMethod(cls, "viewDidLoad", rt::imp(viewDidLoad), "v@:");
         addNativeMethod(cls, "viewWillAppear:", rt::imp(viewWillAppear), "v@:B");
         addNativeMethod(cls, "viewDidAppear:", rt::imp(viewDidAppear), "v@:B");

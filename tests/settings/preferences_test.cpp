@@ -89,12 +89,13 @@ TEST_F(SettingsStore, BadFilesReadAsNullAndAreNotRewritten) {
     }();
     std::string badOffsets = binary;
     badOffsets[badOffsets.size() - 9] = '\x7f'; // offset-table start points past the end
+    static const char kRandom[] = "\x8f\x01\xfe\x00\x42garbage\xff\x13";
     std::string nested = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
     for (int i = 0; i < 100000; ++i) nested += "<array>";
     const std::pair<const char*, std::string> cases[] = {
         {"empty", ""},
         {"truncated binary", binary.substr(0, binary.size() / 2)},
-        {"random bytes", std::string("\x8f\x01\xfe\x00\x42garbage\xff\x13", 17)},
+        {"random bytes", std::string(kRandom, sizeof kRandom - 1)},
         {"array root", "<plist version=\"1.0\"><array><string>a</string></array></plist>"},
         {"string root", "<plist version=\"1.0\"><string>visualizer</string></plist>"},
         {"offsets outside", badOffsets},

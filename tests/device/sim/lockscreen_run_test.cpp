@@ -167,3 +167,17 @@ TEST(LockScreenRun, ScriptErrorsStopWithFileAndLine) {
             << script << " -> " << r.errors;
     }
 }
+
+TEST(LockScreenRun, DisplayOnsWithoutARecorderLeaveOneTick) {
+    // With no folder for the metering file no recorder can be made, so no display-off ever stops
+    // the tick; each display-on must still replace the previous tick rather than add one.
+    SimRun sim;
+    std::string script = std::string(kVisualizerOn) + "rm /var/mobile/Library/Ondaline\n";
+    for (int i = 0; i < 10; ++i) script += "display off\ndisplay on\nwait 100ms\n";
+    script += "dump DUMP\n";
+    auto r = sim.run(script);
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    json state = sim.dump();
+    EXPECT_EQ(simtest::countTimers(state, "checkPeak"), 1u);
+    for (const auto& rec : state["recorders"]) EXPECT_FALSE(rec["recording"].get<bool>());
+}

@@ -1,6 +1,6 @@
 #include "HostFixture.h"
 
-#include "platform/foundation/SystemLog.h"
+#include "platform/foundation/Foundation.h"
 
 #include <filesystem>
 
@@ -88,9 +88,58 @@ TEST_F(HostTest, BootingWithTheAddonOnAnEmptyDeviceCreatesItsPreferences) {
     auto& sb = boot(c);
     EXPECT_TRUE(sb.isAddonLoaded());
     EXPECT_TRUE(std::filesystem::is_regular_file(root.host(kPreferences)));
-    // The add-on replaced host methods: the installed implementation is not the host's own.
+    // Its module initialiser ran against the host classes: it added its methods to them.
     Class view = objc_getClass("SBLockScreenView");
     EXPECT_TRUE(class_respondsToSelector(view, rt::sel("checkPeak")));
+}
+
+// The add-on's settings with the visualizer on, as the preference pane writes them.
+void writeVisualizerPreferences() {
+    Ref<NSMutableDictionary> prefs = make<NSMutableDictionary>();
+    prefs->setObject(NSString::stringWithUTF8String("TRUE"), "visualizer");
+    prefs->setObject(NSString::stringWithUTF8String("bars"), "form");
+    prefs->setObject(NSString::stringWithUTF8String("TRUE"), "holdGesture");
+    ASSERT_TRUE(prefs->writeToFile(kPreferences, true));
+}
+
+TEST_F(HostTest, TheAddonBuildsItsVisualizerInTheHostsViewsAndLivesThroughEveryEvent) {
+    writeVisualizerPreferences();
+    auto c = config();
+    c.addonPath = kAddon;
+    auto& sb = boot(c);
+    sb.setWallpaperColor(0.2, 0.4, 0.6);
+    // The elements go into the view held in "_foregroundLockView"; the marker, tinted with the
+    // wallpaper's average colour, and the hold gesture go on "_foregroundView".
+    sb.unlock();
+    sb.lock(); // back in the window: the add-on builds its content again, on the new wallpaper
+    EXPECT_FALSE(part("_foregroundLockView")->subviews().empty());
+    UIView* marker = nullptr;
+    for (const Ref<UIView>& sub : part("_foregroundView")->subviews())
+        if (sub->frame() == CGRectMake(7, 568 - 37, 30, 30)) marker = sub;
+    ASSERT_NE(marker, nullptr);
+    ASSERT_NE(marker->backgroundColor(), nullptr);
+    EXPECT_NEAR(marker->backgroundColor()->red(), 0.2, 3e-3);
+    EXPECT_NEAR(marker->backgroundColor()->green(), 0.4, 3e-3);
+    EXPECT_NEAR(marker->backgroundColor()->blue(), 0.6, 3e-3);
+    EXPECT_FALSE(part("_foregroundView")->gestureRecognizers().empty());
+
+    sb.notification("Alice: hello");
+    sb.music(true);
+    sb.setPage(0);
+    sb.setPage(1);
+    sb.touch(UITouchPhaseBegan, CGPointMake(160, 300));
+    advance(0.5);
+    sb.touch(UITouchPhaseEnded, CGPointMake(160, 300));
+    advance(20); // idle fade to dark
+    EXPECT_FALSE(sb.isDisplayOn());
+    sb.home();
+    sb.music(false);
+    sb.unlock();
+    sb.lockButton();
+    EXPECT_TRUE(sb.isLocked());
+    const springboard::Status status = sb.respring();
+    EXPECT_TRUE(status.ok()) << status.error;
+    EXPECT_FALSE(part("_foregroundLockView")->subviews().empty());
 }
 
 TEST_F(HostTest, RespringUnloadsTheAddonAndLoadsItAgainIntoTheNewClasses) {

@@ -1,0 +1,24 @@
+// The "blade" form: four flat elements wander over the lock-screen page. Every run each element
+// takes a small step in its own direction (`object2` up, `object3` down, `object4` right, `object5`
+// left), measured in its own turned and accumulated frame, and at loud levels also turns; the
+// steps pile up from run to run, so the paths curve and tumble.
+//
+// Unlike the other forms this one keeps state: the elements' 2D transforms carry the steps from
+// run to run, and it reads back where each element is shown, its presented frame (the bounding box
+// as last displayed, which changes only at a display commit). An element whose top-left corner has
+// left the page is thrown back by replacing its whole transform with a plain shift toward the page,
+// which discards every step and turn collected so far.
+#pragma once
+
+#include <cstddef>
+
+namespace ondaline {
+
+// The level band of m, 0 for m > 55 down to 6 for m <= 10; the limits 55, 50, 40, 30, 20 and 10
+// are compared in single precision, each exclusive below and inclusive above.
+std::size_t bladeBand(float m);
+
+// One run for the current `meter`, elements in the order `object2` .. `object5`.
+void animateBlade();
+
+} // namespace ondaline

@@ -1,0 +1,24 @@
+// The "shifter" form: four rounded elements, centred on the page, that turn and grow with the
+// level, two drifting right and two left, in opposite senses of rotation.
+//
+// The form moves its elements only through their 2D transforms, each rebuilt every run from a
+// rotation, so the result depends on the level of that run alone. The "lotus" form shares the
+// per-element step.
+#pragma once
+
+#include "platform/ui/UIKit.h"
+
+namespace ondaline {
+
+// One element's transform for an angle, a scale and an offset, in three steps that each read the
+// view's transform back: rotation made from scratch, then scaled, then translated. The result turns
+// the view by `angle` about its centre, enlarges it `scale` times and moves the centre by the
+// offset scaled and turned with it. A null view is left alone.
+void turnGrowAndPush(const Ref<UIView>& view, double angle, double scale, double dx, double dy);
+
+// For the current `meter` m: each of `object2` .. `object5` turned by ±m/8, enlarged m/4 times and
+// pushed ±m/4 sideways in its own turned frame (signs per element: (+, +), (-, +), (+, -), (-, -)
+// for angle and push). The quotients of m are formed in single precision, then widened.
+void animateShifter();
+
+} // namespace ondaline

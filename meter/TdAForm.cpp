@@ -1,0 +1,36 @@
+#include "meter/TdAForm.h"
+
+#include "lockscreen/Elements.h"
+#include "meter/MeterState.h"
+
+namespace ondaline {
+
+void animateTdA() {
+    const float m = meter;
+    struct Element {
+        Ref<UIView>* view;
+        float divisor;  // of the tilt
+        float sideways; // multiple of m along x
+        float depth;    // multiple of m along z
+    };
+    const Element elements[] = {
+        {&object2, 7.0f, -2.8f, -4.2f}, {&object3, 6.0f, 3.6f, -4.2f},
+        {&object4, 6.0f, -3.6f, 4.2f},  {&object5, 7.0f, 2.8f, 4.2f},
+        {&object6, 8.2f, -1.2f, -4.2f}, {&object7, 7.6f, 2.0f, -4.2f},
+        {&object8, 7.6f, -2.0f, 4.2f},  {&object9, 8.2f, 1.2f, 4.2f},
+    };
+    const double grow = static_cast<double>(m / 11);
+    for (const Element& e : elements) {
+        CALayer* layer = rt::send(*e.view, &UIView::layer);
+        rt::send(layer, &CALayer::setTransform,
+                 CATransform3DMakeRotation(static_cast<double>(m / -e.divisor), 1, 0, 0));
+        rt::send(layer, &CALayer::setTransform,
+                 CATransform3DTranslate(rt::send(layer, &CALayer::transform),
+                                        static_cast<double>(e.sideways * m), static_cast<double>(m),
+                                        static_cast<double>(e.depth * m)));
+        rt::send(layer, &CALayer::setTransform,
+                 CATransform3DScale(rt::send(layer, &CALayer::transform), grow, grow, 0));
+    }
+}
+
+} // namespace ondaline

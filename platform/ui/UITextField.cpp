@@ -1,0 +1,131 @@
+#include "platform/ui/UITextField.h"
+
+#include "platform/ui/UITouch.h"
+
+#include <algorithm>
+
+RT_DEFINE_CLASS(UITextField, UIControl)
+
+namespace {
+// Text is inset from the field's edges as on the phone.
+constexpr double kTextInset = 7;
+
+Weak<UITextField>& editingSlot() {
+    static auto* slot = new Weak<UITextField>; // for the life of the process
+    return *slot;
+}
+
+// Characters of UTF-8 text: bytes that do not continue a sequence.
+std::size_t characterCount(const std::string& text) {
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++n;
+    return n;
+}
+} // namespace
+
+UITextField::UITextField() : label_(make<UILabel>()) {
+    setOpaque(false);
+    addSubview(label_);
+    updateLabel();
+}
+
+UITextField::UITextField(CGRect frame) : UITextField() {
+    setFrame(frame);
+    nativeLayoutSubviews();
+}
+
+UITextField::~UITextField() = default;
+
+void UITextField::setText(foundation::StringArg text) {
+    text_ = std::string(text.view);
+    updateLabel();
+}
+
+void UITextField::setPlaceholder(foundation::StringArg placeholder) {
+    placeholder_ = std::string(placeholder.view);
+    updateLabel();
+}
+
+void UITextField::setFont(UIFont* font) {
+    label_->setFont(font);
+}
+
+void UITextField::setTextColor(UIColor* color) {
+    textColor_ = color ? Ref<UIColor>(color) : UIColor::blackColor();
+    updateLabel();
+}
+
+void UITextField::setSecureTextEntry(bool secure) {
+    secure_ = secure;
+    updateLabel();
+}
+
+UITextField* UITextField::editingField() {
+    return editingSlot().get();
+}
+
+bool UITextField::becomeFirstResponder() {
+    if (isEditing()) return true;
+    Ref<UITextField> keep(this);
+    if (Ref<UITextField> previous = editingSlot().lock()) previous->resignFirstResponder();
+    editingSlot() = this;
+    sendActionsForControlEvents(UIControlEventEditingDidBegin);
+    return true;
+}
+
+bool UITextField::resignFirstResponder() {
+    if (!isEditing()) return true;
+    Ref<UITextField> keep(this);
+    editingSlot() = nullptr;
+    sendActionsForControlEvents(UIControlEventEditingDidEnd);
+    return true;
+}
+
+void UITextField::insertText(foundation::StringArg text) {
+    if (text.view.empty()) return;
+    text_ += text.view;
+    updateLabel();
+    sendActionsForControlEvents(UIControlEventEditingChanged);
+}
+
+void UITextField::deleteBackward() {
+    if (text_.empty()) return;
+    std::size_t end = text_.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(text_[end]) & 0xC0) == 0x80)
+        --end;
+    text_.erase(end);
+    updateLabel();
+    sendActionsForControlEvents(UIControlEventEditingChanged);
+}
+
+void UITextField::touchesEnded(UITouch* touch, UIEvent* event) {
+    const bool wasTracking = isTracking();
+    UIControl::touchesEnded(touch, event);
+    if (wasTracking && isEnabled() && isTouchInside()) becomeFirstResponder();
+}
+
+void UITextField::updateLabel() {
+    if (text_.empty()) {
+        label_->setText(placeholder_);
+        label_->setTextColor(UIColor::colorWithWhite(0.7, 1).get());
+    } else {
+        std::string shown = text_;
+        if (secure_) {
+            shown.clear();
+            for (std::size_t i = 0; i < characterCount(text_); ++i)
+                shown += "\xE2\x80\xA2"; // a bullet
+        }
+        label_->setText(shown);
+        label_->setTextColor(textColor_);
+    }
+}
+
+void UITextField::nativeLayoutSubviews() {
+    const CGSize s = bounds().size;
+    label_->setFrame(CGRectMake(kTextInset, 0, std::max(0.0, s.width - 2 * kTextInset), s.height));
+}
+
+std::string UITextField::descriptionDetails() const {
+    return "; text = '" + text_ + "'";
+}
