@@ -87,7 +87,22 @@ std::string Simulator::defaultAddonPath() {
 }
 
 void Simulator::run(const std::vector<Command>& script) {
-    for (const Command& c : script) execute(c);
+    for (const Command& c : script) {
+        execute(c);
+        for (auto& hook : afterCommand_) hook(*this);
+    }
+}
+
+void Simulator::addCommand(const std::string& name, CommandHandler handler) {
+    commands_[name] = std::move(handler);
+}
+
+void Simulator::addStateContributor(StateContributor contributor) {
+    contributors_.push_back(std::move(contributor));
+}
+
+void Simulator::addAfterCommand(std::function<void(Simulator&)> hook) {
+    afterCommand_.push_back(std::move(hook));
 }
 
 void Simulator::requireBooted(const Command& c) const {
@@ -98,6 +113,7 @@ void Simulator::wait(double seconds) { NSRunLoop::mainRunLoop()->runFor(seconds)
 
 void Simulator::execute(const Command& c) {
     const std::string& n = c.name;
+    if (auto it = commands_.find(n); it != commands_.end()) return it->second(*this, c);
     if (n == "screen" || n == "clock" || n == "companion" || n == "seed") return configure(c);
     if (n == "mic") return microphone(c);
     if (n == "pref" || n == "pref-delete" || n == "pref-file") return preference(c);
@@ -357,6 +373,7 @@ json Simulator::state() const {
     j["players"] = players;
     j["session"] = dumpSession();
     j["log"] = dumpLog();
+    for (const auto& contribute : contributors_) contribute(*this, j);
     return j;
 }
 

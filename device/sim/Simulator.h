@@ -11,6 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -31,6 +34,21 @@ public:
     void execute(const Command& command);
     void run(const std::vector<Command>& script);
 
+    // More commands, kept in files of their own (memos, settings, video): a handler runs the
+    // command or throws the command's error. Registered names are looked up before the built-in
+    // device events.
+    using CommandHandler = std::function<void(Simulator&, const Command&)>;
+    void addCommand(const std::string& name, CommandHandler handler);
+    // More state for the dump: a part adds its own keys to the object it is given.
+    using StateContributor = std::function<void(const Simulator&, nlohmann::json&)>;
+    void addStateContributor(StateContributor contributor);
+    // Runs after every command (the settings app answering a queued respring, the video
+    // exporter catching up with the clock).
+    void addAfterCommand(std::function<void(Simulator&)> hook);
+    // Advances the virtual clock (or waits, live), running every timer due meanwhile.
+    void wait(double seconds);
+    [[nodiscard]] const Options& options() const { return options_; }
+
     [[nodiscard]] nlohmann::json state() const;
     void snapshot(const std::filesystem::path& png) const;
     [[nodiscard]] springboard::Springboard& host() { return *host_; }
@@ -43,10 +61,12 @@ private:
     void microphone(const Command& c);
     void preference(const Command& c);
     void touch(const Command& c);
-    void wait(double seconds);
     void requireBooted(const Command& c) const;
 
     Options options_;
+    std::map<std::string, CommandHandler> commands_;
+    std::vector<StateContributor> contributors_;
+    std::vector<std::function<void(Simulator&)>> afterCommand_;
     springboard::Configuration config_;
     std::unique_ptr<springboard::Springboard> host_;
     double bootTime_ = 0;

@@ -4,6 +4,7 @@
 //
 // `run` plays a script headless on the virtual clock (as fast as the CPU allows) and exits 0 when
 // the script ran, 2 with `FILE:LINE: message` on a script error.
+#include "device/sim/Extensions.h"
 #include "device/sim/Script.h"
 #include "device/sim/Simulator.h"
 
@@ -42,6 +43,7 @@ int runScript(const std::string& script, std::string root, bool keep, const std:
     int code = 0;
     {
         sim::Simulator simulator({root, addon, false});
+        sim::installExtensions(simulator);
         try {
             simulator.run(commands);
         } catch (const sim::ScriptError& e) {

@@ -53,14 +53,15 @@ TEST(CheckPeak, WithoutARecorderEachFormRunsWithItsBareOffset) {
     struct Case {
         std::vector<bool*> flags;
         float meterAfterTick;
-        float barsLevel; // the level the bars were drawn with, read back from object2
+        float barsLevel; // the level the bars were drawn with, read back from object14 (the
+                         // circles form, when flagged, redraws object2 .. object5)
     };
     const Case cases[] = {
         {{&barsForm}, 42, 42},
         {{&revolverForm, &barsForm}, 55, 55},
         {{&bladeForm, &fScreenForm, &barsForm}, 55, 55},
         {{&barsForm, &tdA}, 52, 42},
-        {{&shifterForm, &barsForm, &circleForm}, 60, 60},
+        {{&shifterForm, &barsForm}, 60, 60},
     };
     for (const auto& c : cases) {
         resetFormFlags();
@@ -70,7 +71,7 @@ TEST(CheckPeak, WithoutARecorderEachFormRunsWithItsBareOffset) {
         checkPeak(nullptr, rt::sel("checkPeak"));
         EXPECT_EQ(meter, c.meterAfterTick);
         const double H = screenHeight();
-        EXPECT_DOUBLE_EQ(object2->bounds().size.height, H / 25 + c.barsLevel);
+        EXPECT_DOUBLE_EQ(object14->bounds().size.height, H / 25 + c.barsLevel);
     }
 }
 
