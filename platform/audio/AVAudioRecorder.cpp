@@ -4,6 +4,7 @@
 #include "platform/audio/AudioError.h"
 #include "platform/audio/ConstantString.h"
 #include "platform/audio/engine/AacFileWriter.h"
+#include "platform/audio/engine/BackgroundEncoder.h"
 #include "platform/audio/engine/LevelMeter.h"
 #include "platform/audio/RecorderSettings.h"
 
@@ -47,8 +48,10 @@ public:
                 return false;
             }
             writer_.emplace(std::move(writer).value());
-            writeFailed_ = false;
         }
+        // The file is encoded off the main thread from here on; see BackgroundEncoder.
+        encoder_ = std::make_unique<BackgroundEncoder>(std::move(*writer_));
+        writer_.reset();
         Microphone& mic = AudioDevice::shared().microphone();
         // Samples before now belong to no recording: hand them out before joining.
         mic.advanceToNow();
@@ -64,8 +67,9 @@ public:
         mic.advanceToNow(); // everything up to this moment belongs in the file
         mic.removeListener(token_);
         recording_ = false;
-        if (Status s = writer_->finish(); !s)
-            log("finishing " + url_->pathText() + " failed: " + s.error());
+        Status s = encoder_->finish();
+        encoder_.reset();
+        if (!s) log("recording to " + url_->pathText() + " failed: " + s.error());
     }
 
     // Finishes the file of a recorder that is not recording, so that another recorder can
@@ -91,12 +95,9 @@ private:
     void take(const float* samples, std::size_t n) {
         recorded_ += n;
         meter_.feed(samples, n);
-        if (writeFailed_) return;
-        if (Status s = writer_->write(samples, n); !s) {
-            // Reported once; the meter keeps working, as the lock screen depends on it.
-            writeFailed_ = true;
-            log("writing " + url_->pathText() + " failed: " + s.error());
-        }
+        // A write that fails is reported once, at the end of the recording; the meter keeps
+        // working meanwhile, as the lock screen depends on it.
+        encoder_->write(samples, n);
     }
 
     static void log(const std::string& text) {
@@ -106,10 +107,10 @@ private:
     Ref<NSURL> url_;
     std::string hostPath_;
     AacSettings settings_;
-    std::optional<AacFileWriter> writer_;
+    std::optional<AacFileWriter> writer_;        // the file made ready, before it records
+    std::unique_ptr<BackgroundEncoder> encoder_; // the recording in progress
     LevelMeter meter_;
     bool recording_ = false;
-    bool writeFailed_ = false;
     Microphone::ListenerToken token_ = 0;
     std::uint64_t recorded_ = 0; // samples in the current recording
 };

@@ -144,7 +144,13 @@ Expected<AacFileWriter> AacFileWriter::create(const std::string& path,
     enc->time_base = AVRational{1, rate};
     if (state->format->oformat->flags & AVFMT_GLOBALHEADER)
         enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    rc = avcodec_open2(enc, codec, nullptr);
+    // The "fast" coder searches less for the best quantisation than the default two-loop coder;
+    // recordings are speech and room sound at modest rates, and the recorder encodes on the
+    // main thread as samples arrive, inside the 0.02 s animation tick.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "aac_coder", "fast", 0);
+    rc = avcodec_open2(enc, codec, &options);
+    av_dict_free(&options);
     if (rc < 0) return failure(path, "open the AAC encoder for", rc);
     rc = avcodec_parameters_from_context(state->stream->codecpar, enc);
     if (rc < 0) return failure(path, "set up", rc);
