@@ -39,8 +39,7 @@ std::vector<Ref<UIAlertView>>& visibleList() {
 
 } // namespace
 
-UIAlertView::UIAlertView()
-    : titleLabel_(make<UILabel>()), messageLabel_(make<UILabel>()) {
+UIAlertView::UIAlertView() : titleLabel_(make<UILabel>()), messageLabel_(make<UILabel>()) {
     setBackgroundColor(UIColor::colorWithWhite(0.97, 1).get());
     layer()->setCornerRadius(7);
     titleLabel_->setFont(UIFont::boldSystemFontOfSize(17).get());
@@ -62,9 +61,8 @@ UIAlertView::UIAlertView(foundation::StringArg title, foundation::StringArg mess
 
 UIAlertView::~UIAlertView() = default;
 
-UIAlertView* UIAlertView::initWithTitle(foundation::StringArg title,
-                                        foundation::StringArg message, id delegate,
-                                        foundation::StringArg cancelButtonTitle,
+UIAlertView* UIAlertView::initWithTitle(foundation::StringArg title, foundation::StringArg message,
+                                        id delegate, foundation::StringArg cancelButtonTitle,
                                         const std::vector<std::string>& otherButtonTitles) {
     setTitle(title);
     setMessage(message);

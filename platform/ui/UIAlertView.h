@@ -51,9 +51,9 @@ public:
                                id delegate, foundation::StringArg cancelButtonTitle,
                                const std::vector<std::string>& otherButtonTitles);
 
-    [[nodiscard]] const std::string& title() const { return title_; }
+    [[nodiscard]] std::string title() const { return title_; }
     void setTitle(foundation::StringArg title);
-    [[nodiscard]] const std::string& message() const { return message_; }
+    [[nodiscard]] std::string message() const { return message_; }
     void setMessage(foundation::StringArg message);
     [[nodiscard]] id delegate() const { return delegate_.get(); }
     void setDelegate(id delegate) { delegate_ = delegate; }

@@ -1,13 +1,18 @@
 // The phone's UI toolkit in one include: views, layers and the display commit, the screen,
 // colours, fonts, labels, controls and buttons, windows, view controllers, touches, gesture
-// recognisers and the paged scroll view.
+// recognisers and the paged scroll view; alerts, text fields, tables and their cells, toolbars
+// and bar button items, pickers, the share sheet and popovers.
 #pragma once
 
 #include "platform/ui/CALayer.h"
 #include "platform/ui/CATransaction.h"
 #include "platform/ui/DisplayCommit.h"
 #include "platform/ui/Geometry.h"
+#include "platform/ui/NSIndexPath.h"
+#include "platform/ui/UIActivityViewController.h"
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIAttributedText.h"
+#include "platform/ui/UIBarButtonItem.h"
 #include "platform/ui/UIButton.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIControl.h"
@@ -17,9 +22,15 @@
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UILabel.h"
 #include "platform/ui/UILongPressGestureRecognizer.h"
+#include "platform/ui/UIPickerView.h"
+#include "platform/ui/UIPopoverController.h"
 #include "platform/ui/UIScreen.h"
 #include "platform/ui/UIScrollView.h"
+#include "platform/ui/UITableView.h"
+#include "platform/ui/UITableViewCell.h"
 #include "platform/ui/UITapGestureRecognizer.h"
+#include "platform/ui/UITextField.h"
+#include "platform/ui/UIToolbar.h"
 #include "platform/ui/UITouch.h"
 #include "platform/ui/UIView.h"
 #include "platform/ui/UIViewController.h"

@@ -61,8 +61,8 @@ void UITableViewCell::nativeLayoutSubviews() {
     const CGRect b = CGRectMake(0, 0, bounds().size.width, bounds().size.height);
     selectedBackground_->setFrame(b);
     contentView_->setFrame(b);
-    textLabel_->setFrame(CGRectMake(kTitleInset, 0, std::max(0.0, b.size.width - 2 * kTitleInset),
-                                    b.size.height));
+    textLabel_->setFrame(
+        CGRectMake(kTitleInset, 0, std::max(0.0, b.size.width - 2 * kTitleInset), b.size.height));
 }
 
 std::string UITableViewCell::descriptionDetails() const {

@@ -47,7 +47,7 @@ public:
     UITableViewCell* initWithStyle(std::int64_t style, foundation::StringArg reuseIdentifier);
 
     [[nodiscard]] std::int64_t style() const { return style_; }
-    [[nodiscard]] const std::string& reuseIdentifier() const { return reuseIdentifier_; }
+    [[nodiscard]] std::string reuseIdentifier() const { return reuseIdentifier_; }
     [[nodiscard]] UIView* contentView() const { return contentView_.get(); }
     [[nodiscard]] UILabel* textLabel() const { return textLabel_.get(); }
 

@@ -38,9 +38,10 @@ public:
     explicit UITextField(CGRect frame);
     ~UITextField() override;
 
-    [[nodiscard]] const std::string& text() const { return text_; }
+    // By value, as the phone hands out its text, so that rt::send on a null field is safe.
+    [[nodiscard]] std::string text() const { return text_; }
     void setText(foundation::StringArg text);
-    [[nodiscard]] const std::string& placeholder() const { return placeholder_; }
+    [[nodiscard]] std::string placeholder() const { return placeholder_; }
     void setPlaceholder(foundation::StringArg placeholder);
     // Never null: the system font of size 17 and black unless set; null restores the default.
     [[nodiscard]] UIFont* font() const { return label_->font(); }
