@@ -14,7 +14,7 @@ struct FormStep {
     const char* name;
     bool* flag;
     std::optional<float> levelOffset;
-    void (*animate)(); // the form's animation, or null while the form is not built
+    void (*animate)(); // the form's animation
 };
 
 // revolver, blade, lotus, shifter, fullScreen, bars, circles, tdA.

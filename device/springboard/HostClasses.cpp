@@ -30,9 +30,15 @@ const std::vector<HostClassSpec>& specs() {
         {kNotificationCellClass, &UIView::nativeClass, {}, addNotificationCellMethods},
         {kNowPlayingControllerClass, &NSObject::nativeClass, {}, addNowPlayingControllerMethods},
         {kBacklightControllerClass, &NSObject::nativeClass, {}, addBacklightControllerMethods},
-        {kCameraControllerClass, &NSObject::nativeClass, {}, nullptr},
-        {kHintManagerClass, &NSObject::nativeClass, {}, nullptr},
-        {kBounceAnimatorClass, &NSObject::nativeClass, {}, nullptr},
+        {kCameraControllerClass,
+         &NSObject::nativeClass,
+         {"_cameraContainerView", "_cameraPreviewView"},
+         addCameraControllerMethods},
+        {kHintManagerClass,
+         &NSObject::nativeClass,
+         {"_tapGesture", "_panGesture"},
+         addHintManagerMethods},
+        {kBounceAnimatorClass, &NSObject::nativeClass, {}, addBounceAnimatorMethods},
         {kCameraGrabberViewClass, &UIView::nativeClass, {}, addCameraGrabberViewMethods},
     };
     return table;

@@ -13,6 +13,9 @@ void addNotificationCellMethods(Class cls);
 void addNowPlayingControllerMethods(Class cls);
 void addBacklightControllerMethods(Class cls);
 void addCameraGrabberViewMethods(Class cls);
+void addCameraControllerMethods(Class cls);
+void addHintManagerMethods(Class cls);
+void addBounceAnimatorMethods(Class cls);
 
 // Adds one method; a failure is a fault of the host itself.
 void addHostMethod(Class cls, const char* selector, const rt::TypedImp& imp, const char* types);

@@ -60,9 +60,10 @@ void layOutParts(UIView* view) {
     const double W = view->bounds().size.width, H = view->bounds().size.height;
     const CGRect full = CGRectMake(0, 0, W, H);
 
+    Springboard* board = Springboard::current();
+    placeLockScreenContent(view, board ? board->cameraPage().lift() : 0);
     if (UIScrollView* pages = lockScreenPageView(self)) {
         const std::int64_t page = pages->currentPage();
-        pages->setFrame(full);
         pages->setContentSize(CGSizeMake(W * kPages, H));
         pages->setContentOffset(CGPointMake(W * static_cast<double>(page), 0));
         setFrameOfTag(pages, kPasscodePage, full);
@@ -81,7 +82,6 @@ void layOutParts(UIView* view) {
 
     UIView* foreground = lockScreenPart(self, "_foregroundView");
     if (!foreground) return;
-    foreground->setFrame(full);
     rt::send(Ref<UIView>(lockScreenPart(self, "_foregroundLockView")), &UIView::setFrame, full);
     UIView* media = lockScreenPart(self, "_mediaControlsContainerView");
     if (media) {
@@ -106,6 +106,28 @@ void layoutSubviews(id self, SEL) {
 
 void setCurrentPage(id self, SEL, std::int64_t page) {
     rt::send(Ref<UIScrollView>(lockScreenPageView(self)), &UIScrollView::scrollToPage, page);
+}
+
+// The grabber is asked first while it is on screen at rest: on the lock page, camera page down.
+bool grabberIsHitFirst(UIView* view) {
+    Springboard* board = Springboard::current();
+    UIScrollView* pages = lockScreenPageView(view);
+    return board && board->cameraPage().isDown() && pages && pages->currentPage() == 1 &&
+           !view->isHidden() && view->isUserInteractionEnabled() && view->alpha() >= 0.01;
+}
+
+Ref<NSObject> hitTest(id self, SEL cmd, CGPoint point, id event) {
+    UIView* view = viewOf(self);
+    UIView* grabber = lockScreenPart(self, "_cameraGrabberView");
+    if (grabber && grabberIsHitFirst(view))
+        if (Ref<UIView> hit =
+                grabber->hitTest(grabber->convertPointFromView(point, view), cast<UIEvent>(event)))
+            return hit;
+    // The toolkit's hit test, as the superclass answers it.
+    using HitTest = Ref<NSObject> (*)(id, SEL, CGPoint, id);
+    Method super =
+        class_getInstanceMethod(class_getSuperclass(objc_getClass(kLockScreenViewClass)), cmd);
+    return reinterpret_cast<HitTest>(method_getImplementation(super))(self, cmd, point, event);
 }
 
 // The rectangle is in the view's coordinates; the wallpaper covers the screen.
@@ -169,6 +191,14 @@ void buildLockScreenView(UIView* view) {
     pages->scrollToPage(1);
 }
 
+void placeLockScreenContent(UIView* lockScreenView, double lift) {
+    if (!lockScreenView) return;
+    const CGSize size = lockScreenView->bounds().size;
+    const CGRect raised = CGRectMake(0, -lift, size.width, size.height);
+    rt::send(lockScreenPageView(lockScreenView), &UIView::setFrame, raised);
+    rt::send(lockScreenPart(lockScreenView, "_foregroundView"), &UIView::setFrame, raised);
+}
+
 UIView* lockScreenPart(id lockScreenView, const char* ivar) {
     return cast<UIView>(rt::ivarNamed(lockScreenView, ivar));
 }
@@ -186,6 +216,7 @@ CGRect notificationCellFrame(CGRect foregroundBounds, std::size_t index, bool mu
 void addLockScreenViewMethods(Class cls) {
     addHostMethod(cls, "layoutSubviews", rt::imp(layoutSubviews), "v@:");
     addHostMethod(cls, "_setCurrentPage:", rt::imp(setCurrentPage), "v@:q");
+    addHostMethod(cls, "hitTest:withEvent:", rt::imp(hitTest), "@@:{CGPoint=dd}@");
     addHostMethod(cls, "_averageWallpaperColorForFrame:", rt::imp(averageWallpaperColorForFrame),
                   "@@:{CGRect={CGPoint=dd}{CGSize=dd}}");
 }

@@ -9,7 +9,14 @@
 //     _mediaControlsContainerView full screen, transparent, hidden unless music controls show;
 //                                 the title and transport buttons sit in a band below the middle
 //     notification cells          stacked from 0.3 H down (below the music controls when shown)
-// `layoutSubviews` gives every part its frame from the view's bounds and keeps the page shown.
+// `layoutSubviews` gives every part its frame from the view's bounds and keeps the page shown. The
+// pages and the foreground are raised by the camera page's lift (CameraPage.h): the camera page,
+// put at the back of this view while it is up, shows below them.
+//
+// Touches: `hitTest:withEvent:` asks the camera grabber first (through the runtime, so its
+// `pointInside:withEvent:` decides) while the lock page shows and the camera page is down, because
+// the full-screen foreground in front would otherwise take every touch; else the toolkit's hit
+// test.
 #pragma once
 
 #include "platform/ui/UIKit.h"
@@ -22,6 +29,9 @@ void buildLockScreenView(UIView* view);
 // A part held in an instance variable of the lock-screen view ("_scrollView", ...), or null.
 UIView* lockScreenPart(id lockScreenView, const char* ivar);
 UIScrollView* lockScreenPageView(id lockScreenView);
+
+// The pages and the foreground at full size, raised by `lift` points.
+void placeLockScreenContent(UIView* lockScreenView, double lift);
 
 // Where notification cell `index` goes in the foreground view.
 CGRect notificationCellFrame(CGRect foregroundBounds, std::size_t index, bool musicShown);

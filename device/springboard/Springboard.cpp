@@ -67,6 +67,7 @@ Status Springboard::bootInTurn() {
     displayOn_ = false;
     musicPlaying_ = false;
     backlight_.set(0);
+    camera_.reset();
 
     Status status;
     if (!config_.addonPath.empty()) {
@@ -78,11 +79,14 @@ Status Springboard::bootInTurn() {
     window_->makeKeyAndVisible();
     backlightController_ = makeHostObject(kBacklightControllerClass);
     controller_ = makeHostObjectAs<UIViewController>(kLockScreenViewControllerClass);
-    for (const char* name : {kCameraControllerClass, kHintManagerClass, kBounceAnimatorClass})
-        cameraObjects_.push_back(makeHostObject(name));
+    cameraController_ = makeHostObject(kCameraControllerClass);
+    hintManager_ = makeHostObject(kHintManagerClass);
+    bounceAnimator_ = makeHostObject(kBounceAnimatorClass);
+    setUpCameraController(cameraController_);
 
     Ref<UIView> view = msgSend<Ref<UIView>>(controller_.get(), "view"); // sends loadView
-    window_->addSubview(view);                                          // didMoveToWindow
+    attachHintGestures(hintManager_, bounceAnimator_, view);
+    window_->addSubview(view); // didMoveToWindow
     companion_->showOver(window_);
     view->layoutIfNeeded(); // layoutSubviews
     msgSend(view.get(), "_setCurrentPage:", std::int64_t{1});
@@ -98,6 +102,7 @@ Status Springboard::shutdown() {
     loop()->reset();
     if (systemClock) loop()->useSystemClock();
     backlight_.cancelTimers();
+    camera_.reset(); // its animation timer holds a host object
 
     loop()->perform([&] {
         companion_->hide();
@@ -129,7 +134,9 @@ Status Springboard::respring() {
 
 void Springboard::releaseHostObjects() {
     nowPlaying_.reset();
-    cameraObjects_.clear();
+    bounceAnimator_.reset();
+    hintManager_.reset();
+    cameraController_.reset();
     controller_.reset();
     backlightController_.reset();
     window_.reset();
@@ -149,10 +156,14 @@ void Springboard::lockButton() {
     if (booted_) loop()->perform([&] { displayOn_ ? turnDisplayOff() : turnDisplayOn(); });
 }
 
+// On the camera page the camera controller handles the menu button.
 void Springboard::home() {
     if (booted_)
         loop()->perform([&] {
-            if (!displayOn_) turnDisplayOn();
+            if (!displayOn_)
+                turnDisplayOn();
+            else if (locked_ && !camera_.isDown())
+                (void)msgSend<bool>(cameraController_.get(), "handleMenuButtonTap");
         });
 }
 
@@ -160,6 +171,7 @@ void Springboard::unlock() {
     if (!booted_ || !locked_) return;
     loop()->perform([&] {
         if (!displayOn_) turnDisplayOn();
+        camera_.close();
         UIView* view = lockScreenView();
         msgSend(view, "_setCurrentPage:", std::int64_t{0});
         msgSend(controller_.get(), "finishUIUnlockFromSource:", 0);
@@ -187,6 +199,7 @@ void Springboard::setPage(std::int64_t page) {
         UIScrollView* pages = lockScreenPageView(view);
         if (!pages) return;
         page = std::clamp<std::int64_t>(page, 0, pages->numberOfPages() - 1);
+        camera_.close(); // first, so that the activity below restarts the countdown
         noteUserActivity(backlightController_);
         pages->scrollToPage(page);
         msgSend(view, "_setCurrentPage:", page);
@@ -254,6 +267,7 @@ void Springboard::turnDisplayOn() {
 void Springboard::turnDisplayOff() {
     if (!displayOn_) return;
     if (!locked_) relock(false);
+    camera_.close();
     displayOn_ = false;
     backlight_.set(0);
     backlight_.stopIdleCountdown();
@@ -274,8 +288,9 @@ void Springboard::relock(bool lightDisplay) {
         startIdleCountdown();
 }
 
+// A camera in use keeps the display lit (its `_didActivate`), until its page closes.
 void Springboard::startIdleCountdown() {
-    if (displayOn_ && locked_)
+    if (displayOn_ && locked_ && !camera_.isActive())
         backlight_.restartIdleCountdown(backlightController_, config_.idleSeconds);
     else
         backlight_.stopIdleCountdown();

@@ -16,6 +16,7 @@
 #include "device/companion/Companion.h"
 #include "device/springboard/AddonLoader.h"
 #include "device/springboard/Backlight.h"
+#include "device/springboard/CameraPage.h"
 #include "device/springboard/Status.h"
 #include "device/springboard/Wallpaper.h"
 #include "platform/ui/UIKit.h"
@@ -69,7 +70,7 @@ public:
     void displayOn();
     void displayOff();
     void lockButton(); // lit: off at once; dark: on
-    void home();       // the menu button: lights a dark lock screen, else nothing for now
+    void home();       // the menu button: lights a dark lock screen, or closes the camera page
     void unlock();
     void lock();
     void setPage(std::int64_t page);
@@ -96,6 +97,11 @@ public:
     [[nodiscard]] UIViewController* lockScreenController() const { return controller_.get(); }
     [[nodiscard]] UIView* lockScreenView() const;
     [[nodiscard]] NSObject* backlightController() const { return backlightController_.get(); }
+    [[nodiscard]] NSObject* cameraController() const { return cameraController_.get(); }
+    [[nodiscard]] NSObject* hintManager() const { return hintManager_.get(); }
+    [[nodiscard]] NSObject* bounceAnimator() const { return bounceAnimator_.get(); }
+    // The camera page: its phase, the lock screen's lift, the camera's state.
+    [[nodiscard]] const CameraPage& cameraPage() const { return camera_; }
     // Null when the device has no companion package.
     [[nodiscard]] companion::Companion* companion() const {
         return companion_ && companion_->mode() != companion::Mode::Absent ? companion_.get()
@@ -114,6 +120,7 @@ public:
     // `_lockScreenIdleTimerFired:`.
     void idleTimeout();
     Backlight& mutableBacklight() { return backlight_; }
+    CameraPage& cameraPage() { return camera_; }
 
 private:
     // The bodies of the events, run inside a turn.
@@ -131,13 +138,16 @@ private:
     bool musicPlaying_ = false;
     AddonLoader addon_;
     Backlight backlight_;
+    CameraPage camera_;
     Wallpaper wallpaper_;
     std::unique_ptr<companion::Companion> companion_;
     Ref<UIWindow> window_;
     Ref<NSObject> backlightController_;
     Ref<UIViewController> controller_;
     Ref<NSObject> nowPlaying_;
-    std::vector<Ref<NSObject>> cameraObjects_; // controller, hint manager, bounce animator
+    Ref<NSObject> cameraController_;
+    Ref<NSObject> hintManager_;
+    Ref<NSObject> bounceAnimator_;
 };
 
 } // namespace springboard

@@ -127,8 +127,10 @@ TEST_F(HostTest, TheAddonBuildsItsVisualizerInTheHostsViewsAndLivesThroughEveryE
     sb.music(true);
     sb.setPage(0);
     sb.setPage(1);
+    // A quick touch: a press held past a quarter second would start a memo, which keeps the
+    // backlight on until its save prompt is answered.
     sb.touch(UITouchPhaseBegan, CGPointMake(160, 300));
-    advance(0.5);
+    advance(0.1);
     sb.touch(UITouchPhaseEnded, CGPointMake(160, 300));
     advance(20); // idle fade to dark
     EXPECT_FALSE(sb.isDisplayOn());
