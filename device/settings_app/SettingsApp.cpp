@@ -1,0 +1,244 @@
+#include "device/settings_app/SettingsApp.h"
+
+#include "device/settings_app/CellInput.h"
+#include "platform/foundation/FileIO.h"
+#include "platform/foundation/NSNumber.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/preferences/PSTableCell.h"
+#include "platform/ui/UIColor.h"
+#include "platform/ui/UIFont.h"
+#include "platform/ui/UILabel.h"
+
+#include <filesystem>
+
+namespace settings_app {
+
+namespace {
+
+constexpr std::size_t kMaxDocumentSize = 1 << 20;
+
+Status noPane() {
+    return {"the Settings app shows no pane (settings open first)"};
+}
+
+} // namespace
+
+SettingsApp::SettingsApp(HostCommands* commands) : commands_(commands) {}
+
+SettingsApp::~SettingsApp() {
+    (void)close(); // nobody is left to hear about a failure
+}
+
+std::string SettingsApp::defaultBundlePath() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "OndalinePreferences.so";
+    return (exe.parent_path().parent_path() / "lib" / "OndalinePreferences.so").string();
+}
+
+std::string SettingsApp::controllerClassFor(const std::string& bundlePath) {
+    return std::filesystem::path(bundlePath).stem().string() + "ListController";
+}
+
+// ---- Opening and closing ----
+
+Status SettingsApp::open(const std::string& bundlePath) {
+    if (isOpen()) return {"the Settings app already shows the pane " + loader_.path()};
+    if (Status s = loader_.load(bundlePath); !s) return s;
+    const std::string className = controllerClassFor(bundlePath);
+    Class cls = objc_getClass(className.c_str());
+    Ref<PSListController> controller = cast<PSListController>(class_createInstance(cls));
+    if (!controller) {
+        (void)loader_.unload();
+        return {"the pane " + bundlePath + " registers no list controller " + className};
+    }
+    controller_ = controller;
+    Status status = turn([&]() -> Status {
+        window_ = make<UIWindow>();
+        window_->setRootViewController(controller_); // loads the view: loadView, specifiers
+        window_->setHidden(false);
+        window_->layoutIfNeeded();
+        return {};
+    });
+    if (!status) {
+        Status closed = close();
+        status.add(closed);
+    }
+    return status;
+}
+
+Status SettingsApp::close() {
+    if (!isOpen()) return {};
+    NSRunLoop::mainRunLoop()->perform([&] {
+        // The app's alerts leave the screen with it; nobody answers them.
+        for (const Ref<UIAlertView>& alert : paneAlerts())
+            alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+        back();
+        window_->setRootViewController(nullptr);
+        window_->setHidden(true);
+    });
+    Weak<PSListController> gone = controller_.get();
+    controller_.reset();
+    window_.reset();
+    if (gone)
+        return {"the pane's controller outlived the Settings app (something still holds it); the "
+                "pane " +
+                loader_.path() + " stays loaded"};
+    return loader_.unload();
+}
+
+// ---- What a person does ----
+
+Status SettingsApp::turn(const std::function<Status()>& work) {
+    Status status;
+    NSRunLoop::mainRunLoop()->perform([&] {
+        try {
+            status = work();
+        } catch (const rt::MessageError& e) {
+            status = {std::string("the pane failed a message: ") + e.what()};
+        }
+    });
+    if (commands_) status.add(commands_->runQueued());
+    if (controller_)
+        if (std::optional<std::string> path = controller_->takePresentedDocument())
+            showDocument(*path);
+    return status;
+}
+
+Status SettingsApp::change(PSSpecifier* specifier, id value) {
+    if (PSTableCell* shown = controller_->cellForSpecifier(specifier)) shown->setValue(value);
+    if (!specifier->performSetter(value))
+        return {"the setter of " + specifier->identifier() +
+                " could not be sent (see the system log)"};
+    return {};
+}
+
+Status SettingsApp::blockedByAlert() const {
+    std::vector<Ref<UIAlertView>> alerts = paneAlerts();
+    if (alerts.empty()) return {};
+    return {"the alert \"" + alerts.back()->title() +
+            "\" is in front of the list: answer it first (alert-tap TITLE)"};
+}
+
+Status SettingsApp::set(const std::string& identifier, const std::string& value) {
+    if (!isOpen()) return noPane();
+    if (Status blocked = blockedByAlert(); !blocked) return blocked;
+    return turn([&]() -> Status {
+        Ref<PSSpecifier> specifier = controller_->specifierForID(identifier);
+        if (!specifier) return {"the pane has no cell " + identifier};
+        CellInput input = valueForInput(*specifier, value);
+        if (auto* error = std::get_if<CellInputError>(&input)) return {error->message};
+        return change(specifier, std::get<Ref<NSObject>>(input));
+    });
+}
+
+Status SettingsApp::tap(const std::string& identifier) {
+    if (!isOpen()) return noPane();
+    if (Status blocked = blockedByAlert(); !blocked) return blocked;
+    return turn([&]() -> Status {
+        Ref<PSSpecifier> specifier = controller_->specifierForID(identifier);
+        if (!specifier) return {"the pane has no cell " + identifier};
+        switch (specifier->cellType()) {
+        case PSSwitchCell: {
+            PSTableCell* shown = controller_->cellForSpecifier(specifier);
+            const bool on = shown && preferences::switchIsOn(shown->value());
+            return change(specifier, on ? NSNumber::no() : NSNumber::yes());
+        }
+        case PSButtonCell:
+        case PSLinkCell:
+            if (!specifier->performAction())
+                return {"the action of " + identifier + " could not be sent (see the system log)"};
+            return {};
+        default:
+            return {"the " + std::string(preferences::shortNameOf(specifier->cellType())) +
+                    " cell " + identifier + " is not tapped (settings set " + identifier +
+                    " VALUE)"};
+        }
+    });
+}
+
+Status SettingsApp::tapAlertButton(const std::string& title) {
+    if (!isOpen()) return noPane();
+    std::vector<Ref<UIAlertView>> alerts = paneAlerts();
+    for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {
+        const Ref<UIAlertView>& alert = *it;
+        for (std::int64_t i = 0; i < alert->numberOfButtons(); ++i)
+            if (alert->buttonTitleAtIndex(i) == title)
+                return turn([&]() -> Status {
+                    if (!alert->clickButtonAtIndex(i)) return {"the alert is gone"};
+                    return {};
+                });
+    }
+    std::string shown;
+    for (const Ref<UIAlertView>& alert : alerts)
+        for (std::int64_t i = 0; i < alert->numberOfButtons(); ++i)
+            shown += (shown.empty() ? "" : ", ") + alert->buttonTitleAtIndex(i);
+    return {"no alert of the pane has a button \"" + title + "\"" +
+            (shown.empty() ? std::string(" (none is shown)") : " (buttons: " + shown + ")")};
+}
+
+void SettingsApp::back() {
+    if (documentView_) documentView_->removeFromSuperview();
+    documentView_.reset();
+    document_.reset();
+}
+
+void SettingsApp::showDocument(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (foundation::file::readAll(path, bytes, kMaxDocumentSize) !=
+        foundation::file::ReadStatus::Ok)
+        return; // the page is gone; the list stays on screen
+    back();
+    document_ = Document{path, std::string(bytes.begin(), bytes.end())};
+    if (!window_) return;
+    const CGRect b = window_->bounds();
+    documentView_ = make<UIView>(b);
+    documentView_->setBackgroundColor(UIColor::whiteColor().get());
+    Ref<UILabel> text = make<UILabel>(CGRectMake(15, 20, b.size.width - 30, b.size.height - 40));
+    text->setNumberOfLines(0);
+    text->setFont(UIFont::systemFontOfSize(13).get());
+    text->setText(document_->text);
+    documentView_->addSubview(text.get());
+    window_->addSubview(documentView_.get());
+}
+
+// ---- What is on screen ----
+
+std::vector<Cell> SettingsApp::cells() const {
+    std::vector<Cell> out;
+    if (!controller_) return out;
+    for (const Ref<PSTableCell>& c : controller_->cells()) {
+        PSSpecifier* s = c->specifier();
+        if (!s) continue;
+        out.push_back(
+            {s->identifier(), preferences::shortNameOf(s->cellType()), s->name(), c->valueText()});
+    }
+    return out;
+}
+
+std::optional<Cell> SettingsApp::cell(const std::string& identifier) const {
+    for (Cell& c : cells())
+        if (c.identifier == identifier) return std::move(c);
+    return std::nullopt;
+}
+
+std::vector<Ref<UIAlertView>> SettingsApp::paneAlerts() const {
+    std::vector<Ref<UIAlertView>> out;
+    if (!controller_) return out;
+    for (const Ref<UIAlertView>& alert : UIAlertView::visibleAlerts())
+        if (alert->delegate() == controller_.get()) out.push_back(alert);
+    return out;
+}
+
+std::vector<Alert> SettingsApp::alerts() const {
+    std::vector<Alert> out;
+    for (const Ref<UIAlertView>& alert : paneAlerts()) {
+        Alert a{alert->title(), alert->message(), {}};
+        for (std::int64_t i = 0; i < alert->numberOfButtons(); ++i)
+            a.buttons.push_back(alert->buttonTitleAtIndex(i));
+        out.push_back(std::move(a));
+    }
+    return out;
+}
+
+} // namespace settings_app

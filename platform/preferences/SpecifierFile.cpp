@@ -1,0 +1,77 @@
+#include "platform/preferences/SpecifierFile.h"
+
+#include "platform/foundation/FileIO.h"
+#include "platform/foundation/NSDictionary.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/SystemLog.h"
+
+#include <vector>
+
+namespace preferences {
+
+namespace {
+
+void log(const std::string& text) {
+    foundation::SystemLog::shared().write("preferences: " + text);
+}
+
+std::string text(const NSDictionary* item, const char* key) {
+    auto* s = cast<NSString>(item->objectForKey(key));
+    return s ? s->string() : std::string();
+}
+
+SEL selectorOr(const NSDictionary* item, const char* key, const char* fallback) {
+    const std::string name = text(item, key);
+    if (!name.empty()) return rt::sel(name);
+    return fallback ? rt::sel(fallback) : nullptr;
+}
+
+} // namespace
+
+Ref<PSSpecifier> specifierFromItem(const NSDictionary* item, id target, const std::string& where) {
+    if (!item) {
+        log(where + ": an item is not a dictionary; skipped");
+        return nullptr;
+    }
+    const std::string cellName = text(item, "cell");
+    const std::optional<PSCellType> type = cellTypeNamed(cellName);
+    if (!type) {
+        log(where + ": unknown cell type \"" + cellName + "\"; item skipped");
+        return nullptr;
+    }
+    const std::string label = text(item, "label");
+    const std::string identifier = text(item, "id");
+    Ref<PSSpecifier> s = PSSpecifier::preferenceSpecifierNamed(
+        label, target, selectorOr(item, "set", "setPreferenceValue:specifier:"),
+        selectorOr(item, "get", "readPreferenceValue:"), *type);
+    if (!identifier.empty()) s->setIdentifier(identifier);
+    s->setAction(selectorOr(item, "action", nullptr));
+    for (const NSDictionary::Entry& e : *item)
+        s->setProperty(e.value.get(), e.key);
+    return s;
+}
+
+Ref<NSMutableArray> loadSpecifierFile(const std::filesystem::path& hostPath, id target) {
+    Ref<NSMutableArray> list = make<NSMutableArray>();
+    const std::string where = hostPath.string();
+    std::vector<std::uint8_t> bytes;
+    int error = 0;
+    const auto status =
+        foundation::file::readAll(hostPath, bytes, foundation::plist::kMaxFileSize, &error);
+    if (status != foundation::file::ReadStatus::Ok) {
+        log("cannot read the specifier file " + where);
+        return list;
+    }
+    auto root = cast<NSDictionary>(foundation::plist::parse(bytes));
+    auto* items = root ? cast<NSArray>(root->objectForKey("items")) : nullptr;
+    if (!items) {
+        log(where + " is not a specifier file (a dictionary with an \"items\" array)");
+        return list;
+    }
+    for (const Ref<NSObject>& item : *items)
+        if (Ref<PSSpecifier> s = specifierFromItem(cast<NSDictionary>(item.get()), target, where))
+            list->addObject(s.get());
+    return list;
+}
+
+} // namespace preferences
