@@ -5,9 +5,10 @@
 namespace sim {
 
 // Each family declares its installer here and adds one call below.
+void installSettingsCommands(Simulator& simulator); // SettingsCommands.cpp: the Settings app
 
 void installExtensions(Simulator& simulator) {
-    (void)simulator;
+    installSettingsCommands(simulator);
 }
 
 } // namespace sim

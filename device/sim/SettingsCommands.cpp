@@ -1,0 +1,71 @@
+// Script commands for the Settings app and its Ondaline pane:
+//   settings open            load the pane as the Settings app does
+//   settings set ID VALUE    a switch (on/off), list (value or title) or slider (number) by
+//   identifier settings tap ID          a button or link cell settings close
+// The pane's alerts are answered with `alert-tap TITLE`. A respring the pane asks for runs right
+// after the command that caused it. The dump gains "settings": whether it is open, its cells,
+// the pane's alerts, the commands the device received and how many restarts they caused.
+#include "device/settings_app/HostCommands.h"
+#include "device/settings_app/SettingsApp.h"
+#include "device/sim/Simulator.h"
+
+#include <memory>
+
+namespace sim {
+
+namespace {
+
+struct SettingsFamily {
+    explicit SettingsFamily(springboard::Springboard& host) : commands(host), app(&commands) {}
+    settings_app::HostCommands commands;
+    settings_app::SettingsApp app;
+};
+
+void check(const Command& c, const springboard::Status& status) {
+    if (!status.ok()) throw c.error(status.error);
+}
+
+} // namespace
+
+void installSettingsCommands(Simulator& simulator) {
+    auto family = std::make_shared<SettingsFamily>(simulator.host());
+    simulator.addCommand("settings", [family](Simulator&, const Command& c) {
+        if (c.size() == 0) throw c.error("usage: settings open|close|set ID VALUE|tap ID");
+        const std::string& verb = c.text(0);
+        if (verb == "open") {
+            c.expectWords(1, 1, "settings open");
+            check(c, family->app.open(settings_app::SettingsApp::defaultBundlePath()));
+        } else if (verb == "close") {
+            c.expectWords(1, 1, "settings close");
+            check(c, family->app.close());
+        } else if (verb == "set") {
+            c.expectWords(3, 3, "settings set ID VALUE");
+            check(c, family->app.set(c.text(1), c.text(2)));
+        } else if (verb == "tap") {
+            c.expectWords(2, 2, "settings tap ID");
+            check(c, family->app.tap(c.text(1)));
+        } else {
+            throw c.error("usage: settings open|close|set ID VALUE|tap ID");
+        }
+    });
+    simulator.addAfterCommand([family](Simulator&) { (void)family->commands.runQueued(); });
+    simulator.addStateContributor([family](const Simulator&, nlohmann::json& state) {
+        nlohmann::json cells = nlohmann::json::array();
+        for (const auto& cell : family->app.cells())
+            cells.push_back({{"id", cell.identifier},
+                             {"type", cell.type},
+                             {"label", cell.label},
+                             {"value", cell.value}});
+        nlohmann::json alerts = nlohmann::json::array();
+        for (const auto& alert : family->app.alerts())
+            alerts.push_back(
+                {{"title", alert.title}, {"message", alert.message}, {"buttons", alert.buttons}});
+        state["settings"] = {{"open", family->app.isOpen()},
+                             {"cells", cells},
+                             {"alerts", alerts},
+                             {"commands", family->commands.received()},
+                             {"restarts", family->commands.restarts()}};
+    });
+}
+
+} // namespace sim
