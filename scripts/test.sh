@@ -19,6 +19,7 @@ run_suite() { # NAME CMAKE-ARGS...
 
 run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
     run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DONDALINE_SANITIZE=ON -DONDALINE_BENCH=OFF
 
 if [ -f fuzz/CMakeLists.txt ]; then
