@@ -17,10 +17,11 @@ run_suite() { # NAME CMAKE-ARGS...
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
 }
 
-run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Line tables only (-g1) keep the builds quick on a small machine and still name lines in reports.
+run_suite release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g1"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
-    run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DONDALINE_SANITIZE=ON -DONDALINE_BENCH=OFF
+    run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DONDALINE_SANITIZE=ON -DONDALINE_BENCH=OFF
 
 if [ -f fuzz/CMakeLists.txt ]; then
     echo "== build/fuzz: libFuzzer targets"
