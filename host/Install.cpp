@@ -2,6 +2,14 @@
 
 #include "host/Lifecycle.h"
 #include "lockscreen/LayoutPass.h"
+#include "memos/CameraRedirection.h"
+#include "memos/HoldToRecord.h"
+#include "memos/MemoList.h"
+#include "memos/MemoPage.h"
+#include "memos/Playback.h"
+#include "memos/RecordingAnimation.h"
+#include "memos/Reminders.h"
+#include "memos/SavePrompt.h"
 #include "meter/CheckPeak.h"
 #include "meter/MeteringHooks.h"
 #include "platform/runtime/Substrate.h"
@@ -42,7 +50,48 @@ void installOndaline() {
     cell.add("checkPeak", checkPeak, "v@:");                              // 6
 
     HostClass controller("SBLockScreenViewController");
-    // Rows 7 to 29 (memo page, list, playback, reminders) join here with the memo library.
+    controller.add("numberOfSectionsInTableView:", SBLockScreenViewController_numberOfSections,
+                   "q@:@"); // 7
+    controller.add("tableView:numberOfRowsInSection:", SBLockScreenViewController_numberOfRows,
+                   "q@:@q"); // 8
+    controller.add("tableView:cellForRowAtIndexPath:", SBLockScreenViewController_cellForRow,
+                   "@@:@@"); // 9
+    controller.add("tableView:willSelectRowAtIndexPath:", SBLockScreenViewController_willSelectRow,
+                   "@@:@@"); // 10
+    controller.add("tableView:willDeselectRowAtIndexPath:",
+                   SBLockScreenViewController_willDeselectRow, "@@:@@"); // 11
+    controller.add("tableView:didSelectRowAtIndexPath:", SBLockScreenViewController_didSelectRow,
+                   "v@:@@");                                                            // 12
+    controller.add("shareRecording", SBLockScreenViewController_shareRecording, "v@:"); // 13
+    controller.add("playRecording", SBLockScreenViewController_playRecording, "v@:");   // 14
+    controller.add("editRecording", SBLockScreenViewController_editRecording, "v@:");   // 15
+    controller.add("alertView:clickedButtonAtIndex:",
+                   SBLockScreenViewController_alertViewClickedButtonAtIndex, "v@:@q"); // 16
+    controller.add("tableView:didDeselectRowAtIndexPath:",
+                   SBLockScreenViewController_didDeselectRow, "v@:@@"); // 17
+    controller.add("tableView:didUnhighlightRowAtIndexPath:",
+                   SBLockScreenViewController_didUnhighlightRow, "v@:@@"); // 18
+    controller.add("tableView:canEditRowAtIndexPath:", SBLockScreenViewController_canEditRow,
+                   "B@:@@"); // 19
+    controller.add("tableView:commitEditingStyle:forRowAtIndexPath:",
+                   SBLockScreenViewController_commitEditingStyle, "v@:@q@"); // 20
+    controller.add("tableView:heightForRowAtIndexPath:", SBLockScreenViewController_heightForRow,
+                   "d@:@@"); // 21
+    controller.add("numberOfComponentsInPickerView:", SBLockScreenViewController_numberOfComponents,
+                   "q@:@"); // 22
+    controller.add("pickerView:numberOfRowsInComponent:",
+                   SBLockScreenViewController_numberOfRowsInComponent, "q@:@q"); // 23
+    controller.add("pickerView:titleForRow:forComponent:", SBLockScreenViewController_titleForRow,
+                   "@@:@qq"); // 24
+    controller.replace("loadView", SBLockScreenViewController_loadView,
+                       &previous_SBLockScreenViewController_loadView); // 25
+    controller.add("autoPlayTimerRecording", SBLockScreenViewController_autoPlayTimerRecording,
+                   "v@:"); // 26
+    controller.add("setTimerRecording", SBLockScreenViewController_setTimerRecording,
+                   "v@:");                                                          // 27
+    controller.add("timerChecker", SBLockScreenViewController_timerChecker, "v@:"); // 28
+    controller.add("deleteTimerRecording", SBLockScreenViewController_deleteTimerRecording,
+                   "v@:"); // 29
     controller.replace("_handleDisplayTurnedOn", SBLockScreenViewController_handleDisplayTurnedOn,
                        &previous_handleDisplayTurnedOn); // 30
     controller.add("checkPeak", checkPeak, "v@:");        // 31
@@ -57,15 +106,47 @@ void installOndaline() {
     HostClass lockView("SBLockScreenView");
     lockView.replace("layoutSubviews", SBLockScreenView_layoutSubviews,
                      &previous_SBLockScreenView_layoutSubviews); // 35
-    // Rows 36 and 37 (save prompt, hold-to-record) join here with the voice memos.
-    lockView.add("checkPeak", checkPeak, "v@:"); // 38
-    // Row 39 (checkPeak2) joins with the recording-time animation.
+    lockView.add("alertView:clickedButtonAtIndex:", SBLockScreenView_alertViewClickedButtonAtIndex,
+                 "v@:@q"); // 36
+    lockView.add("handleLongPressGestureVisualizer:",
+                 SBLockScreenView_handleLongPressGestureVisualizer, "v@:@"); // 37
+    lockView.add("checkPeak", checkPeak, "v@:");                             // 38
+    lockView.add("checkPeak2", checkPeak2, "v@:");                           // 39
     lockView.replace("didMoveToWindow", SBLockScreenView_didMoveToWindow,
                      &previous_SBLockScreenView_didMoveToWindow); // 40
     lockView.replace("_setCurrentPage:", SBLockScreenView_setCurrentPage,
                      &previous_SBLockScreenView_setCurrentPage); // 41
 
-    // Rows 42 to 51 (camera page redirection) join here with the memo library.
+    HostClass camera("SBLockScreenCameraController");
+    camera.replace("activateCamera", SBLockScreenCameraController_activateCamera,
+                   &previous_SBLockScreenCameraController_activateCamera); // 42
+    camera.replace("_didActivate", SBLockScreenCameraController_didActivate,
+                   &previous_SBLockScreenCameraController_didActivate); // 43
+    camera.replace("prepareForSlideUpAnimation", SBLockScreenCameraController_prepareForSlideUp,
+                   &previous_SBLockScreenCameraController_prepareForSlideUp); // 44
+    camera.replace("handleMenuButtonTap", SBLockScreenCameraController_handleMenuButtonTap,
+                   &previous_SBLockScreenCameraController_handleMenuButtonTap); // 45
+    camera.replace("_removeCameraPreviewViews",
+                   SBLockScreenCameraController_removeCameraPreviewViews,
+                   &previous_SBLockScreenCameraController_removeCameraPreviewViews); // 46
+
+    HostClass bounce("SBLockScreenBounceAnimator");
+    bounce.replace("_handleTapGesture:", SBLockScreenBounceAnimator_handleTapGesture,
+                   &previous_SBLockScreenBounceAnimator_handleTapGesture); // 47
+
+    HostClass hints("SBLockScreenHintManager");
+    hints.replace("_cameraGrabberZone", SBLockScreenHintManager_cameraGrabberZone,
+                  &previous_SBLockScreenHintManager_cameraGrabberZone); // 48
+    hints.replace(
+        "_isBounceEnabledForController:locationInWindow:", SBLockScreenHintManager_isBounceEnabled,
+        &previous_SBLockScreenHintManager_isBounceEnabled); // 49
+    hints.replace(
+        "gestureRecognizer:shouldReceiveTouch:", SBLockScreenHintManager_shouldReceiveTouch,
+        &previous_SBLockScreenHintManager_shouldReceiveTouch); // 50
+
+    HostClass grabber("SBCameraGrabberView");
+    grabber.replace("pointInside:withEvent:", SBCameraGrabberView_pointInside,
+                    &previous_SBCameraGrabberView_pointInside); // 51
 
     HostClass backlight("SBBacklightController");
     backlight.replace("animateBacklightToFactor:duration:source:completion:",

@@ -7,7 +7,14 @@
 
 namespace ondaline {
 
+// The scratch file of the memo being recorded; each memo overwrites it, the save prompt moves or
+// deletes it.
+inline constexpr const char* kScratchMemoPath =
+    "/var/mobile/Library/Ondaline/timers/recordings/a.m4a";
+
+// A new one is made at each memo start; released when the press ends while it records.
 extern Ref<AVAudioRecorder> recorder2;
+// The repeating 0.02 s timer that sends `checkPeak2` to the lock-screen view while a memo records.
 extern Ref<NSTimer> peakChecker2;
 
 } // namespace ondaline

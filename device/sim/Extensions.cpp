@@ -5,9 +5,16 @@
 namespace sim {
 
 // Each family declares its installer here and adds one call below.
+void installVideoCommands(Simulator& simulator); // Studio.h: video, caption, sheet
+void installDemoCommands(Simulator& simulator);  // DemoMusic.h: mic-demo
+void installMemoCommands(Simulator& simulator);  // MemoCommands.cpp: alerts, tables, share
 void installSettingsCommands(Simulator& simulator); // SettingsCommands.cpp: the Settings app
 
 void installExtensions(Simulator& simulator) {
+    (void)simulator;
+    installVideoCommands(simulator);
+    installDemoCommands(simulator);
+    installMemoCommands(simulator);
     installSettingsCommands(simulator);
 }
 

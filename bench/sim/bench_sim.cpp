@@ -1,0 +1,219 @@
+// The costs of `ondaline-sim` as a product, each against its yardstick, measured in the same run:
+//
+//   export-vs-realtime          wall time to export 20 s of the bars form at 50 fps (320 × 568 at
+//                               scale 2, H.264 + AAC) divided by the 20 s it shows
+//   export-vs-ffmpeg-showvolume the same export divided by ffmpeg making a video of the same size,
+//                               rate, length and encoder settings from the same audio with its
+//                               showvolume filter
+//   live-cpu-vs-cava            CPU seconds of `window --headless --seconds 20` with a file source
+//                               and the bars form, divided by the CPU seconds of Debian's cava
+//                               (raw output to /dev/null, 50 frames a second) fed the same audio
+//                               through a FIFO for the same 20 s (skipped when cava is missing)
+//
+// Every program runs as a child process; wall times are the best of a few rounds, CPU times are
+// the children's own (user + system, from wait4). The audio is the demo's music, written once as
+// a WAV file, so that both sides of every ratio hear the same sound.
+#include "bench/support/Ratio.h"
+#include "device/sim/DemoMusic.h"
+#include "device/sim/VideoEncoder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr double kSeconds = 20;
+constexpr int kFps = 50;
+
+std::filesystem::path g_dir;
+const std::string g_sim = std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim";
+
+struct Child {
+    double wall = 0; // seconds
+    double cpu = 0;  // user + system seconds
+    int status = -1;
+};
+
+pid_t spawn(const std::string& command) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+Child finish(pid_t pid, std::chrono::steady_clock::time_point start) {
+    Child c;
+    rusage usage{};
+    int status = 0;
+    wait4(pid, &status, 0, &usage);
+    c.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    c.cpu = double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6 +
+            double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
+    c.status = status;
+    return c;
+}
+
+Child runChild(const std::string& command) {
+    const auto start = std::chrono::steady_clock::now();
+    return finish(spawn(command), start);
+}
+
+void writeWav(const std::filesystem::path& path, double seconds) {
+    sim::DemoMusic music(seconds);
+    const std::uint32_t n = static_cast<std::uint32_t>(seconds * 44100);
+    std::vector<float> samples(n);
+    music.read(samples.data(), n);
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + n * 2);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(44100);
+    u32(44100 * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(n * 2);
+    for (float s : samples)
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(s * 32767)));
+}
+
+std::string exportScript() {
+    const auto script = g_dir / "export.txt";
+    std::ofstream(script) << "screen 320 568 2\n"
+                          << "mic file " << (g_dir / "music.wav").string() << "\n"
+                          << "boot\npref visualizer true\npref form \"bars\"\nrespring\n"
+                          << "video start " << (g_dir / "export.mp4").string() << " " << kFps
+                          << "\nwait " << kSeconds << "s\nvideo stop\n";
+    return script.string();
+}
+
+double g_export = 0, g_ffmpeg = 0, g_liveCpu = 0, g_cavaCpu = 0;
+
+void BM_ExportBars20s(benchmark::State& state) {
+    const std::string command = g_sim + " run " + exportScript() + " --quiet --root " +
+                                (g_dir / "root").string() + " >/dev/null";
+    for (auto _ : state) {
+        Child c = runChild(command);
+        if (c.status != 0) {
+            state.SkipWithError("ondaline-sim run failed");
+            return;
+        }
+        g_export = g_export == 0 ? c.wall : std::min(g_export, c.wall);
+        state.SetIterationTime(c.wall);
+    }
+}
+BENCHMARK(BM_ExportBars20s)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+
+void BM_FfmpegShowvolume20s(benchmark::State& state) {
+    // showvolume draws at most 900 pixels across, so the meter is drawn upright at the
+    // screen's height and padded to its width.
+    char filter[256];
+    std::snprintf(filter, sizeof filter,
+                  "[0:a]showvolume=r=%d:w=1136:h=80:o=v:f=0.5,pad=640:1136:(ow-iw)/2:0,"
+                  "format=yuv420p[v]",
+                  kFps);
+    const std::string command =
+        "ffmpeg -v error -y -i " + (g_dir / "music.wav").string() + " -filter_complex '" + filter +
+        "' -map '[v]' -map 0:a -c:v libx264 -preset " + sim::VideoSettings::kPreset + " -crf " +
+        std::to_string(sim::VideoSettings::kCrf) + " -g " + std::to_string(kFps * 2) +
+        " -c:a aac -b:a " + std::to_string(sim::VideoSettings::kAudioBitrate) + " -t " +
+        std::to_string(kSeconds) + " " + (g_dir / "showvolume.mp4").string();
+    for (auto _ : state) {
+        Child c = runChild(command);
+        if (c.status != 0) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        g_ffmpeg = g_ffmpeg == 0 ? c.wall : std::min(g_ffmpeg, c.wall);
+        state.SetIterationTime(c.wall);
+    }
+}
+BENCHMARK(BM_FfmpegShowvolume20s)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+
+// The live pipeline and cava run side by side for the same 20 s of the same music: each one's
+// CPU time is its own.
+void BM_LiveVersusCava20s(benchmark::State& state) {
+    if (std::system("command -v cava >/dev/null 2>&1") != 0) {
+        state.SkipWithError("cava is not installed (apt-get install cava)");
+        return;
+    }
+    const auto fifo = g_dir / "cava.fifo";
+    const auto config = g_dir / "cava.conf";
+    std::filesystem::remove(fifo);
+    mkfifo(fifo.c_str(), 0600);
+    std::ofstream(config) << "[general]\nframerate = " << kFps << "\nbars = 13\n"
+                          << "[input]\nmethod = fifo\nsource = " << fifo.string()
+                          << "\nsample_rate = 44100\nsample_bits = 16\n"
+                          << "[output]\nmethod = raw\nraw_target = /dev/null\n"
+                          << "data_format = binary\n";
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t live =
+            spawn(g_sim + " window --headless --seconds " + std::to_string(kSeconds) +
+                  " --mic file " + (g_dir / "music.wav").string() + " --form bars --root " +
+                  (g_dir / "live-root").string() + " </dev/null >/dev/null 2>&1");
+        const pid_t cava = spawn("cava -p " + config.string() + " </dev/null >/dev/null 2>&1");
+        // The same music, at its real pace, into cava's FIFO.
+        const pid_t feeder =
+            spawn("ffmpeg -v error -re -i " + (g_dir / "music.wav").string() + " -t " +
+                  std::to_string(kSeconds) + " -ac 2 -ar 44100 -f s16le -y " + fifo.string());
+        waitpid(feeder, nullptr, 0);
+        const auto fed = std::chrono::steady_clock::now();
+        const double left = kSeconds - std::chrono::duration<double>(fed - start).count();
+        if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
+        kill(cava, SIGINT);
+        Child cavaRun = finish(cava, start);
+        Child liveRun = finish(live, start);
+        if (liveRun.status != 0) {
+            state.SkipWithError("ondaline-sim window --headless failed");
+            return;
+        }
+        g_liveCpu = liveRun.cpu;
+        g_cavaCpu = cavaRun.cpu;
+        state.counters["live_cpu_s"] = liveRun.cpu;
+        state.counters["cava_cpu_s"] = cavaRun.cpu;
+        state.SetIterationTime(liveRun.wall);
+    }
+}
+BENCHMARK(BM_LiveVersusCava20s)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::string tmpl =
+        (std::filesystem::temp_directory_path() / "ondaline-bench-sim-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return 1;
+    g_dir = tmpl;
+    writeWav(g_dir / "music.wav", kSeconds + 1);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(g_dir, ec);
+    if (g_export > 0) benchsupport::printRatio("export-vs-realtime", g_export / kSeconds);
+    if (g_export > 0 && g_ffmpeg > 0)
+        benchsupport::printRatio("export-vs-ffmpeg-showvolume", g_export / g_ffmpeg);
+    if (g_liveCpu > 0 && g_cavaCpu > 0)
+        benchsupport::printRatio("live-cpu-vs-cava", g_liveCpu / g_cavaCpu);
+}

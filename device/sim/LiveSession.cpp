@@ -1,0 +1,597 @@
+#include "device/sim/LiveSession.h"
+
+#include "device/sim/Console.h"
+#include "device/sim/Extensions.h"
+#include "device/sim/LiveKeys.h"
+#include "device/sim/Session.h"
+#include "device/sim/SettingsScreen.h"
+#include "device/sim/Studio.h"
+#include "device/sim/Window.h"
+#include "platform/audio/AudioDevice.h"
+#include "platform/audio/engine/SdlSink.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/DisplayCommit.h"
+#include "platform/ui/UIKit.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <poll.h>
+#include <sstream>
+#include <thread>
+
+namespace sim {
+
+namespace {
+
+std::string quoted(const std::string& s) {
+    std::string q = "\"";
+    for (char ch : s) {
+        if (ch == '"' || ch == '\\') q += '\\';
+        q += ch;
+    }
+    return q + "\"";
+}
+
+// A file name in the current folder that does not exist yet: ondaline-20261218-204100.png.
+std::string freshName(const char* extension) {
+    std::time_t t = std::time(nullptr);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+    std::string base = std::string("ondaline-") + stamp;
+    std::string name = base + extension;
+    for (int i = 2; std::filesystem::exists(name); ++i)
+        name = base + "-" + std::to_string(i) + extension;
+    return name;
+}
+
+double textWidth(const std::string& text, double size) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(s);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, text.c_str(), &ext);
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return ext.x_advance;
+}
+
+// Where a view's origin is on the screen, through its superviews (a scroll view's bounds origin
+// shifts its children), up to a window or an alert.
+CGPoint originOnScreen(UIView* view) {
+    CGPoint p{0, 0};
+    for (UIView* v = view; v; v = v->superview()) {
+        const CGRect f = v->frame();
+        p.x += f.origin.x;
+        p.y += f.origin.y;
+        if (UIView* parent = v->superview()) {
+            p.x -= parent->bounds().origin.x;
+            p.y -= parent->bounds().origin.y;
+        }
+    }
+    return p;
+}
+
+bool inside(CGPoint p, CGPoint origin, CGSize size) {
+    return p.x >= origin.x && p.y >= origin.y && p.x < origin.x + size.width &&
+           p.y < origin.y + size.height;
+}
+
+class LiveSession {
+public:
+    LiveSession(Simulator& simulator, Studio& studio, Window* window, int fps)
+        : simulator_(simulator), studio_(studio), window_(window), fps_(fps) {}
+
+    void installCommands();
+    // Runs one line from the console (or a key): a failure is printed and the session goes on.
+    void runLine(const std::string& line, const std::string& origin);
+    int loop(double seconds);
+
+private:
+    void handle(const WindowEvent& e);
+    void key(const std::string& name);
+    void act(const KeyAction& action);
+    void mouse(const WindowEvent& e);
+    bool clickAlert(CGPoint point);
+    void swipe(CGPoint from, CGPoint to);
+    void wheel(CGPoint point, int rows);
+    void drawFrame();
+    std::vector<render::Node> overlayNodes() const;
+    CGPoint toPoints(double x, double y) const {
+        const double scale = UIScreen::mainScreen()->scale();
+        return CGPointMake(x / scale, y / scale);
+    }
+
+    Simulator& simulator_;
+    Studio& studio_;
+    Window* window_;
+    int fps_;
+    Console console_;
+    render::Renderer renderer_;
+    std::unique_ptr<SettingsScreen> settings_;
+    bool quit_ = false;
+    bool help_ = false;
+    bool touching_ = false;
+    CGPoint touchStart_{0, 0};
+    bool overlayChanged_ = true;
+    std::uint64_t drawnCommit_ = ~std::uint64_t{0};
+};
+
+void LiveSession::installCommands() {
+    simulator_.addCommand("quit", [this](Simulator&, const Command& c) {
+        c.expectWords(0, 0, "quit");
+        quit_ = true;
+    });
+    simulator_.addCommand("help", [this](Simulator&, const Command& c) {
+        c.expectWords(0, 0, "help");
+        help_ = !help_;
+        overlayChanged_ = true;
+        if (!window_) std::cout << keyHelpText() << std::flush;
+    });
+    simulator_.addCommand("key", [this](Simulator& sim, const Command& c) {
+        c.expectWords(1, 1, "key NAME (a key of the window: l, h, u, k, left, right, ...)");
+        auto action = keyAction(c.text(0), sim.host());
+        if (!action) throw c.error("unknown key '" + c.text(0) + "': press ? for the keys");
+        act(*action);
+    });
+    // The live phone runs on the system clock, which a script cannot set.
+    simulator_.addCommand("clock", [](Simulator&, const Command& c) {
+        throw c.error("'clock' sets the virtual clock of 'run': the window runs on the system "
+                      "clock");
+    });
+}
+
+void LiveSession::runLine(const std::string& line, const std::string& origin) {
+    try {
+        simulator_.run(parseScript(line, origin));
+    } catch (const ScriptError& e) {
+        std::cerr << e.what() << '\n';
+    }
+    overlayChanged_ = true;
+}
+
+void LiveSession::act(const KeyAction& action) {
+    using Kind = KeyAction::Kind;
+    switch (action.kind) {
+    case Kind::Script:
+        runLine(action.line, "key");
+        break;
+    case Kind::Quit:
+        quit_ = true;
+        break;
+    case Kind::Help:
+        help_ = !help_;
+        overlayChanged_ = true;
+        break;
+    case Kind::Snapshot: {
+        const std::string name = freshName(".png");
+        (void)renderer_.render(studio_.scene());
+        if (render::Status s = renderer_.writePng(name); !s.ok())
+            std::cerr << "snapshot: " << s.error << '\n';
+        else
+            std::cout << "snapshot " << name << std::endl;
+        overlayChanged_ = true;
+        break;
+    }
+    case Kind::Video:
+        if (studio_.video()) {
+            const std::string name = studio_.video()->path();
+            runLine("video stop", "key");
+            std::cout << "video " << name << std::endl;
+        } else {
+            runLine("video start " + quoted(freshName(".mp4")) + " " + std::to_string(fps_), "key");
+            if (studio_.video()) std::cout << "recording " << studio_.video()->path() << std::endl;
+        }
+        break;
+    case Kind::Settings:
+        if (!settings_) {
+            settings_ = std::make_unique<SettingsScreen>(simulator_.host());
+            studio_.setScreenExtension(
+                [this](render::Scene& scene) { settings_->appendTo(scene); });
+        }
+        if (settings_->isOpen()) {
+            settings_->close();
+        } else if (auto s = settings_->open(); !s) {
+            std::cerr << "Settings: " << s.error << '\n';
+        }
+        overlayChanged_ = true;
+        break;
+    }
+}
+
+void LiveSession::key(const std::string& name) {
+    // While an alert's text field edits, the keyboard types into it.
+    UITextField* field = UITextField::editingField();
+    if (field && !UIAlertView::visibleAlerts().empty()) {
+        if (name == "backspace") {
+            NSRunLoop::mainRunLoop()->perform([&] { field->deleteBackward(); });
+            return;
+        }
+        if (name == "return") {
+            auto alert = UIAlertView::visibleAlerts().back();
+            const std::int64_t button = alert->firstOtherButtonIndex() >= 0
+                                            ? alert->firstOtherButtonIndex()
+                                            : alert->cancelButtonIndex();
+            NSRunLoop::mainRunLoop()->perform([&] { alert->clickButtonAtIndex(button); });
+            return;
+        }
+        if (name != "f1" && name != "escape") return; // letters arrive as text
+    }
+    // In the Settings app the home button and Escape go back (a help page, then the app).
+    if (settings_ && settings_->isOpen() && (name == "h" || name == "escape")) {
+        settings_->back();
+        overlayChanged_ = true;
+        return;
+    }
+    if (auto action = keyAction(name, simulator_.host())) act(*action);
+}
+
+void LiveSession::handle(const WindowEvent& e) {
+    using Type = WindowEvent::Type;
+    switch (e.type) {
+    case Type::Quit:
+        quit_ = true;
+        break;
+    case Type::Key:
+        if (e.control && e.key == "q") {
+            quit_ = true;
+        } else if (UITextField* field = UITextField::editingField();
+                   e.control && e.key == "u" && field) {
+            // Ctrl+U clears the field being typed into (the prompt comes filled in).
+            NSRunLoop::mainRunLoop()->perform([&] {
+                while (!field->text().empty())
+                    field->deleteBackward();
+            });
+        } else if (e.key.size() > 1) {
+            key(e.key); // named keys; letters come as text
+        }
+        break;
+    case Type::Text:
+        if (UITextField* field = UITextField::editingField();
+            field && !UIAlertView::visibleAlerts().empty()) {
+            NSRunLoop::mainRunLoop()->perform([&] { field->insertText(e.key); });
+        } else if (e.key.size() == 1) {
+            key(e.key == "Q" ? "q" : e.key);
+        }
+        break;
+    case Type::MouseDown:
+    case Type::MouseMove:
+    case Type::MouseUp:
+        mouse(e);
+        break;
+    case Type::Wheel:
+        wheel(toPoints(e.x, e.y), e.wheel);
+        break;
+    case Type::None:
+        break;
+    }
+}
+
+void LiveSession::mouse(const WindowEvent& e) {
+    using Type = WindowEvent::Type;
+    springboard::Springboard& host = simulator_.host();
+    const CGPoint p = toPoints(e.x, e.y);
+    if (settings_ && settings_->isOpen()) {
+        if (e.type != Type::MouseDown) return;
+        if (auto s = settings_->click(p); !s) std::cerr << "Settings: " << s.error << '\n';
+        overlayChanged_ = true;
+        return;
+    }
+    if (e.type == Type::MouseDown && !UIAlertView::visibleAlerts().empty()) {
+        clickAlert(p); // an alert takes every touch while it is shown
+        return;
+    }
+    if (!host.isBooted()) return;
+    if (e.type == Type::MouseDown) {
+        touching_ = true;
+        host.touch(UITouchPhaseBegan, p);
+    } else if (touching_ && e.type == Type::MouseMove) {
+        host.touch(UITouchPhaseMoved, p);
+    } else if (touching_ && e.type == Type::MouseUp) {
+        touching_ = false;
+        host.touch(UITouchPhaseEnded, p);
+        swipe(touchStart_, p);
+    }
+    if (e.type == Type::MouseDown) touchStart_ = p;
+}
+
+// A quick drag to the left across a table's row is the swipe that deletes it (the platform's
+// swipe, which includes the confirming "Delete").
+void LiveSession::swipe(CGPoint from, CGPoint to) {
+    springboard::Springboard& host = simulator_.host();
+    if (to.x - from.x > -60 || std::abs(to.y - from.y) > 40 || !host.isBooted()) return;
+    Ref<UIView> hit = host.window()->hitTest(from, nullptr);
+    for (UIView* v = hit.get(); v; v = v->superview()) {
+        auto* table = cast<UITableView>(v);
+        if (!table) continue;
+        Ref<NSIndexPath> row =
+            table->indexPathForRowAtPoint(table->convertPointFromView(from, nullptr));
+        if (row)
+            NSRunLoop::mainRunLoop()->perform([&] { table->swipeToDeleteRowAtIndexPath(row); });
+        return;
+    }
+}
+
+bool LiveSession::clickAlert(CGPoint p) {
+    Ref<UIAlertView> alert = UIAlertView::visibleAlerts().back();
+    const CGPoint origin = alert->frame().origin;
+    for (std::int64_t i = 0; i < alert->numberOfButtons(); ++i) {
+        UIButton* button = alert->buttonViewAtIndex(i);
+        if (!button) continue;
+        const CGRect f = button->frame();
+        if (inside(p, CGPointMake(origin.x + f.origin.x, origin.y + f.origin.y), f.size)) {
+            NSRunLoop::mainRunLoop()->perform([&] { alert->clickButtonAtIndex(i); });
+            return true;
+        }
+    }
+    for (std::int64_t i = 0; UITextField* field = alert->textFieldAtIndex(i); ++i) {
+        const CGRect f = field->frame();
+        if (inside(p, CGPointMake(origin.x + f.origin.x, origin.y + f.origin.y), f.size)) {
+            NSRunLoop::mainRunLoop()->perform([&] { field->becomeFirstResponder(); });
+            return true;
+        }
+    }
+    return false;
+}
+
+void LiveSession::wheel(CGPoint p, int rows) {
+    springboard::Springboard& host = simulator_.host();
+    if (!host.isBooted() || !host.window()) return;
+    Ref<UIView> hit = host.window()->hitTest(p, nullptr);
+    for (UIView* v = hit.get(); v; v = v->superview()) {
+        auto* picker = cast<UIPickerView>(v);
+        if (!picker) continue;
+        // The column under the pointer, of equal widths as the picker draws them.
+        const std::int64_t components = picker->numberOfComponents();
+        if (components <= 0) return;
+        const CGPoint local = picker->convertPointFromView(p, nullptr);
+        const std::int64_t component = std::clamp<std::int64_t>(
+            static_cast<std::int64_t>(local.x / (picker->bounds().size.width / double(components))),
+            0, components - 1);
+        const std::int64_t row = picker->selectedRowInComponent(component) - rows;
+        const std::int64_t last = picker->numberOfRowsInComponent(component) - 1;
+        NSRunLoop::mainRunLoop()->perform(
+            [&] { picker->userSelectRow(std::clamp<std::int64_t>(row, 0, last), component); });
+        return;
+    }
+}
+
+std::vector<render::Node> LiveSession::overlayNodes() const {
+    std::vector<render::Node> nodes;
+    const CGSize screen = UIScreen::mainScreen()->bounds().size;
+    // The caret of the field being typed into, after its text.
+    if (UITextField* field = UITextField::editingField();
+        field && !UIAlertView::visibleAlerts().empty()) {
+        const CGPoint o = originOnScreen(field);
+        const double size = field->font() ? field->font()->pointSize() : 17;
+        const double inset = field->subviews().empty() ? 0 : field->subviews()[0]->frame().origin.x;
+        const bool blinkOn =
+            std::fmod(NSRunLoop::mainRunLoop()->now(), 1.0) < 0.6; // blinks once a second
+        render::Node caret;
+        caret.frame =
+            CGRectMake(o.x + inset + textWidth(field->text(), size) + 1,
+                       o.y + (field->bounds().size.height - size * 1.2) / 2, 2, size * 1.2);
+        caret.background = render::Rgba{0.0, 0.48, 1.0, 1};
+        caret.hidden = !blinkOn;
+        nodes.push_back(caret);
+    }
+    if (help_) {
+        // Two columns, a row a key: the key, and what it does.
+        const auto& keys = keyBindings();
+        const double row = 19, top = 14;
+        render::Node panel;
+        const double height = top * 2 + row * double(keys.size() + 3);
+        panel.frame =
+            CGRectMake(24, std::max(10.0, (screen.height - height) / 2), screen.width - 48, height);
+        panel.background = render::Rgba{0, 0, 0, 0.82};
+        panel.cornerRadius = 12;
+        auto text = [&](const std::string& s, double x, double y, double w, bool bold) {
+            render::Node n;
+            n.frame = CGRectMake(x, y, w, row);
+            render::Text t;
+            t.string = s;
+            t.fontSize = 13;
+            t.bold = bold;
+            t.colour = render::Rgba{1, 1, 1, 1};
+            n.text = t;
+            panel.children.push_back(n);
+        };
+        const double width = panel.frame.size.width;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            text(keys[i].key, 16, top + row * double(i), 50, true);
+            text(keys[i].label, 70, top + row * double(i), width - 80, false);
+        }
+        const double y = top + row * double(keys.size()) + 8;
+        text("Mouse: touches; wheel: pickers", 16, y, width - 24, false);
+        text("Console: script commands", 16, y + row, width - 24, false);
+        nodes.push_back(panel);
+    }
+    return nodes;
+}
+
+void LiveSession::drawFrame() {
+    studio_.overlay().extra = overlayNodes();
+    render::Status s = renderer_.render(studio_.scene());
+    (void)s; // a wallpaper that cannot be read is drawn as its colour
+    if (window_) window_->show(renderer_);
+}
+
+int LiveSession::loop(double seconds) {
+    NSRunLoop* runLoop = NSRunLoop::mainRunLoop();
+    const double start = runLoop->now();
+    const double frameInterval = 1.0 / fps_;
+    double lastFrame = start - frameInterval;
+    while (!quit_) {
+        if (window_) {
+            WindowEvent e;
+            while (!quit_ && window_->nextEvent(e, 0))
+                handle(e);
+        }
+        while (!quit_) {
+            auto line = console_.nextLine();
+            if (!line) break;
+            runLine(*line, "console");
+        }
+        if (quit_) break;
+        runLoop->fireDueTimers();
+        studio_.overlay().extra.clear();
+        try {
+            studio_.afterCommand();
+        } catch (const ScriptError& e) {
+            std::cerr << e.what() << '\n';
+        }
+        double now = runLoop->now();
+        if (seconds > 0 && now - start >= seconds) break;
+        // Draw when the screen can have changed (a display commit since the last frame, a
+        // backlight fade, the window's overlay, an editing caret), at most `fps` times a second.
+        // Frames follow the turns that changed the screen, so the loop wakes for the timers
+        // alone and not for a frame clock of its own as well.
+        const std::uint64_t commit = DisplayCommit::commitCount();
+        const bool changed = commit != drawnCommit_ || overlayChanged_ ||
+                             simulator_.host().backlight().isFading() ||
+                             UITextField::editingField() != nullptr;
+        const double earliest = lastFrame + 0.9 * frameInterval;
+        if (changed && now >= earliest) {
+            drawFrame();
+            drawnCommit_ = commit;
+            overlayChanged_ = false;
+            lastFrame = now;
+        }
+        // Sleep until the next timer is due, or the next frame when one is waiting.
+        double wake = now + 0.1;
+        const auto timers = runLoop->timers();
+        if (!timers.empty()) wake = std::min(wake, timers.front()->fireDate());
+        if (changed && now < earliest) wake = std::min(wake, earliest);
+        if (seconds > 0) wake = std::min(wake, start + seconds);
+        now = runLoop->now();
+        const int waitMs =
+            std::clamp(static_cast<int>(std::ceil((wake - now) * 1000)), 0, window_ ? 10 : 100);
+        if (waitMs > 0) {
+            if (window_) {
+                WindowEvent e;
+                if (window_->nextEvent(e, waitMs)) handle(e);
+            } else if (console_.open()) {
+                pollfd p{console_.fd(), POLLIN, 0};
+                poll(&p, 1, waitMs);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+            }
+        }
+    }
+    if (audio::Status s = studio_.finish(); !s) {
+        std::cerr << s.error() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string liveHelpText() {
+    return keyHelpText() + "The microphone is the capture device unless --mic says otherwise.\n";
+}
+
+std::string liveStartupScript(const LiveOptions& o) {
+    std::ostringstream s;
+    if (!o.screen.empty()) {
+        s << "screen";
+        for (double v : o.screen)
+            s << ' ' << v;
+        s << '\n';
+    }
+    if (!o.companion.empty()) s << "companion " << quoted(o.companion) << '\n';
+    if (!o.wallpaper.empty()) s << "wallpaper " << quoted(o.wallpaper) << '\n';
+    if (o.mic.empty()) {
+        s << "mic device\n";
+    } else if (o.mic[0] == "demo") {
+        s << "mic-demo";
+        for (std::size_t i = 1; i < o.mic.size(); ++i)
+            s << ' ' << quoted(o.mic[i]);
+        s << '\n';
+    } else {
+        s << "mic";
+        for (const std::string& w : o.mic)
+            s << ' ' << quoted(w);
+        s << '\n';
+    }
+    s << "boot\n";
+    if (!o.form.empty())
+        s << "pref visualizer true\npref form " << quoted(o.form) << "\nrespring\n";
+    return s.str();
+}
+
+int runLive(const LiveOptions& options) {
+    // The window first: without a display there is nothing to run.
+    double width = 320, height = 568, scale = 2;
+    if (options.screen.size() >= 2) {
+        width = options.screen[0];
+        height = options.screen[1];
+        if (options.screen.size() == 3) scale = options.screen[2];
+    }
+    if (width <= 0 || height <= 0 || scale <= 0) {
+        std::cerr << "ondaline-sim window: --screen needs a positive width, height and scale\n";
+        return 1;
+    }
+    std::unique_ptr<Window> window;
+    if (!options.headless) {
+        auto opened = Window::open("Ondaline", static_cast<int>(std::lround(width * scale)),
+                                   static_cast<int>(std::lround(height * scale)));
+        if (!opened) {
+            std::cerr << "ondaline-sim window: " << opened.error()
+                      << " (no display? --headless runs without one)\n";
+            return 1;
+        }
+        window = std::move(*opened);
+    }
+
+    DeviceRootFolder root(options.root, false);
+    if (!root.error().empty()) {
+        std::cerr << root.error() << '\n';
+        return 1;
+    }
+    std::vector<Command> startup;
+    try {
+        startup = parseScript(liveStartupScript(options), "startup");
+        if (!options.script.empty()) {
+            auto more = loadScript(options.script);
+            startup.insert(startup.end(), more.begin(), more.end());
+        }
+    } catch (const ScriptError& e) {
+        std::cerr << e.what() << '\n';
+        return 2;
+    }
+
+    Simulator simulator({root.path(), options.addon, true});
+    installExtensions(simulator);
+    Studio* studio = Studio::current();
+    studio->setProgress(false);
+    LiveSession session(simulator, *studio, window.get(), options.fps);
+    session.installCommands();
+    NSRunLoop::mainRunLoop()->useSystemClock();
+    if (!options.headless) {
+        // The speaker: played memos are heard. A machine without an output device stays silent.
+        if (auto speaker = audio::SdlSink::open())
+            audio::AudioDevice::shared().setOutputSink(std::move(*speaker));
+        else
+            std::cerr << "ondaline-sim window: no speaker (" << speaker.error()
+                      << "); playback is silent\n";
+    }
+    try {
+        simulator.run(startup);
+    } catch (const ScriptError& e) {
+        std::cerr << e.what() << '\n';
+        if (std::string(e.what()).find("no microphone") != std::string::npos)
+            std::cerr << "choose another source with --mic, e.g. --mic tone 440 -20\n";
+        studio->abandon();
+        return 2;
+    }
+    return session.loop(options.seconds);
+}
+
+} // namespace sim

@@ -1,0 +1,47 @@
+// One run of the simulated phone from the command line: a device root (a temporary folder unless
+// one is given), a simulator with every command family installed, and the exit code the program
+// reports: 0 when the script ran, 2 with `FILE:LINE: message` on a script error, 1 when the
+// device could not be set up.
+#pragma once
+
+#include "device/sim/Script.h"
+#include "device/sim/Simulator.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+struct SessionOptions {
+    std::string root; // empty: a temporary folder, removed afterwards unless `keep`
+    bool keep = false;
+    std::string addon = Simulator::defaultAddonPath();
+    bool quiet = false;
+};
+
+// A device root for a session: the given folder (made when missing), or a fresh temporary one.
+class DeviceRootFolder {
+public:
+    // On failure `error()` says why.
+    DeviceRootFolder(const std::string& root, bool keep);
+    ~DeviceRootFolder();
+    DeviceRootFolder(const DeviceRootFolder&) = delete;
+    DeviceRootFolder& operator=(const DeviceRootFolder&) = delete;
+
+    [[nodiscard]] const std::string& path() const { return path_; }
+    [[nodiscard]] const std::string& error() const { return error_; }
+
+private:
+    std::string path_;
+    std::string error_;
+    bool temporary_ = false;
+    bool keep_ = false;
+};
+
+// Runs the script in a fresh simulator and returns the exit code. A recording still open at the
+// end of a script that ran is completed; after a script error it is abandoned.
+int runSession(const std::vector<Command>& script, const SessionOptions& options);
+
+} // namespace sim

@@ -1,0 +1,125 @@
+#include "device/sim/SettingsScreen.h"
+
+#include "device/render/ViewScene.h"
+#include "device/springboard/Springboard.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/preferences/PSTableCell.h"
+#include "platform/ui/UIKit.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace sim {
+
+using springboard::Status;
+
+SettingsScreen::SettingsScreen(springboard::Springboard& host) : host_(host) {}
+
+SettingsScreen::~SettingsScreen() {
+    close();
+}
+
+Status SettingsScreen::open(const std::string& bundle) {
+    if (isOpen()) return {};
+    if (!commands_) commands_ = std::make_unique<settings_app::HostCommands>(host_);
+    app_ = std::make_unique<settings_app::SettingsApp>(commands_.get());
+    Status s = app_->open(bundle.empty() ? settings_app::SettingsApp::defaultBundlePath() : bundle);
+    if (!s) app_.reset();
+    return s;
+}
+
+void SettingsScreen::close() {
+    if (!app_) return;
+    (void)app_->close();
+    app_.reset();
+}
+
+void SettingsScreen::back() {
+    if (!isOpen()) return;
+    if (app_->document())
+        app_->back();
+    else
+        close();
+}
+
+Status SettingsScreen::click(CGPoint p) {
+    if (!isOpen()) return {"the Settings app is not open"};
+    // The pane's alert first: it takes every touch while it is shown.
+    auto alerts = UIAlertView::visibleAlerts();
+    if (!alerts.empty()) {
+        UIAlertView* alert = alerts.back().get();
+        const CGRect a = alert->frame();
+        for (std::int64_t i = 0; i < alert->numberOfButtons(); ++i) {
+            UIButton* b = alert->buttonViewAtIndex(i);
+            if (!b) continue;
+            const CGRect f = b->frame();
+            if (p.x >= a.origin.x + f.origin.x && p.x < a.origin.x + f.origin.x + f.size.width &&
+                p.y >= a.origin.y + f.origin.y && p.y < a.origin.y + f.origin.y + f.size.height)
+                return app_->tapAlertButton(alert->buttonTitleAtIndex(i));
+        }
+        return {};
+    }
+    if (app_->document()) return {}; // a help page: the back key closes it
+    UIWindow* window = app_->window();
+    if (!window) return {};
+    Ref<UIView> hit = window->hitTest(p, nullptr);
+    PSTableCell* cell = nullptr;
+    for (UIView* v = hit.get(); v && !cell; v = v->superview())
+        cell = cast<PSTableCell>(v);
+    if (!cell || !cell->specifier()) return {};
+    PSSpecifier* spec = cell->specifier();
+    const std::string id = spec->identifier();
+    switch (spec->cellType()) {
+    case PSSwitchCell:
+    case PSButtonCell:
+    case PSLinkCell:
+        return app_->tap(id);
+    case PSLinkListCell:
+    case PSListItemCell: {
+        // The next entry after the one shown, round to the first.
+        NSArray* values = spec->values();
+        if (!values || values->count() == 0) return app_->tap(id);
+        const std::string current = cell->valueText();
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < values->count(); ++i) {
+            auto* v = cast<NSString>(values->objectAtIndex(i));
+            if (v && v->UTF8String() == current) next = (i + 1) % values->count();
+        }
+        auto* value = cast<NSString>(values->objectAtIndex(next));
+        return value ? app_->set(id, value->UTF8String()) : app_->tap(id);
+    }
+    case PSSliderCell: {
+        auto number = [&](const char* key, double fallback) {
+            auto* n = cast<NSNumber>(spec->propertyForKey(key));
+            return n ? n->doubleValue() : fallback;
+        };
+        const double lo = number("min", 0), hi = number("max", 1);
+        const CGPoint local = cell->convertPointFromView(p, nullptr);
+        const double f = std::clamp(local.x / std::max(1.0, cell->bounds().size.width), 0.0, 1.0);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", lo + f * (hi - lo));
+        return app_->set(id, text);
+    }
+    default:
+        return {};
+    }
+}
+
+void SettingsScreen::appendTo(render::Scene& scene) const {
+    if (!isOpen() || !app_->window()) return;
+    render::Node back;
+    back.frame = CGRectMake(0, 0, scene.size.width, scene.size.height);
+    back.background = render::Rgba{0.94, 0.94, 0.96, 1};
+    scene.roots.push_back(back);
+    render::appendViewTree(app_->window(), scene.roots);
+    auto alerts = UIAlertView::visibleAlerts();
+    if (!alerts.empty()) {
+        render::Node dim = back;
+        dim.background = render::Rgba{0, 0, 0, 0.4};
+        scene.roots.push_back(dim);
+        for (const Ref<UIAlertView>& alert : alerts)
+            render::appendViewTree(alert.get(), scene.roots);
+    }
+}
+
+} // namespace sim

@@ -1,0 +1,51 @@
+// The Settings app in the live window: the `p` key opens it with the Ondaline pane over the lock
+// screen, and the window then shows the app's window and sends the mouse to its cells.
+//
+// A click is read the way a finger on the phone's list would be: the cell under it is found by
+// hit testing the app's window, and what the cell is decides the action through the app's own
+// operations (settings_app::SettingsApp), so the pane's code runs exactly as for a script:
+// a switch flips, a list moves on to its next entry, a slider takes the value at the click's
+// position along the row, a button or link is pressed. The pane's alerts are answered with
+// `tapAlertButton`, so a respring the pane asks for restarts the host right after the click.
+#pragma once
+
+#include "device/render/Scene.h"
+#include "device/settings_app/HostCommands.h"
+#include "device/settings_app/SettingsApp.h"
+
+#include <memory>
+#include <string>
+
+namespace springboard {
+class Springboard;
+}
+
+namespace sim {
+
+class SettingsScreen {
+public:
+    explicit SettingsScreen(springboard::Springboard& host);
+    ~SettingsScreen();
+    SettingsScreen(const SettingsScreen&) = delete;
+    SettingsScreen& operator=(const SettingsScreen&) = delete;
+
+    // Opens the pane next to the program (or `bundle`); the message says why it could not.
+    springboard::Status open(const std::string& bundle = "");
+    void close();
+    [[nodiscard]] bool isOpen() const { return app_ && app_->isOpen(); }
+
+    // A click at a point of the screen; the message says what could not be done.
+    springboard::Status click(CGPoint point);
+    // Back: closes a help page, else the app.
+    void back();
+
+    // The app's window and its alerts, as the screen shows them.
+    void appendTo(render::Scene& scene) const;
+
+private:
+    springboard::Springboard& host_;
+    std::unique_ptr<settings_app::HostCommands> commands_;
+    std::unique_ptr<settings_app::SettingsApp> app_;
+};
+
+} // namespace sim

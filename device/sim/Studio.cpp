@@ -1,0 +1,110 @@
+#include "device/sim/Studio.h"
+
+#include "device/sim/Simulator.h"
+
+#include <unistd.h>
+
+namespace sim {
+
+namespace {
+
+Studio* g_current = nullptr;
+
+// The virtual time a command takes, as far as it can be read from its words.
+double commandSeconds(const Command& c) {
+    try {
+        if (c.name == "wait") return c.duration(0);
+        if (c.name == "press" && c.size() == 3) return c.duration(2);
+        if (c.name == "drag" && c.size() == 5) return c.duration(4);
+        if (c.name == "tap") return 0.05;
+    } catch (const ScriptError&) {
+    }
+    return 0;
+}
+
+} // namespace
+
+Studio::Studio(Simulator& simulator) : simulator_(simulator) {
+    g_current = this;
+    progress_ = !simulator.options().quiet && isatty(STDERR_FILENO);
+}
+
+Studio::~Studio() {
+    if (g_current == this) g_current = nullptr;
+}
+
+Studio* Studio::current() {
+    return g_current;
+}
+
+render::Scene Studio::scene() const {
+    if (!extend_) return screenScene(simulator_.host(), overlay_);
+    render::Scene scene = screenScene(simulator_.host());
+    extend_(scene);
+    if (!overlay_.caption.empty()) scene.roots.push_back(captionNode(overlay_.caption, scene.size));
+    scene.roots.insert(scene.roots.end(), overlay_.extra.begin(), overlay_.extra.end());
+    return scene;
+}
+
+void Studio::startVideo(const Command& c, const std::string& path, int fps) {
+    if (video_) throw c.error("a video is being recorded already (to '" + video_->path() + "')");
+    VideoRecorder::Options options;
+    options.path = path;
+    options.fps = fps;
+    options.progress = progress_;
+    if (auto it = plannedSeconds_.find({c.file, c.line}); it != plannedSeconds_.end())
+        options.expectedSeconds = it->second;
+    auto recorder = VideoRecorder::start(options, [this] { return scene(); });
+    if (!recorder) throw c.error(recorder.error());
+    video_ = std::move(*recorder);
+}
+
+void Studio::stopVideo(const Command& c) {
+    if (!video_) throw c.error("no video is being recorded");
+    std::unique_ptr<VideoRecorder> video = std::move(video_);
+    if (audio::Status s = video->stop(); !s) throw c.error(s.error());
+}
+
+void Studio::afterCommand() {
+    if (!video_) return;
+    video_->catchUp();
+    if (video_->problem()) return;
+    const std::string message = video_->problem().error();
+    video_.reset();
+    throw ScriptError(message);
+}
+
+audio::Status Studio::finish() {
+    if (!video_) return {};
+    std::unique_ptr<VideoRecorder> video = std::move(video_);
+    return video->stop();
+}
+
+void Studio::planVideoLengths(const std::vector<Command>& script) {
+    const Command* start = nullptr;
+    double seconds = 0;
+    for (const Command& c : script) {
+        const bool isStart = c.name == "video" && c.size() >= 1 && c.text(0) == "start";
+        const bool isStop = c.name == "video" && c.size() >= 1 && c.text(0) == "stop";
+        if (start && (isStart || isStop)) {
+            plannedSeconds_[{start->file, start->line}] = seconds;
+            start = nullptr;
+        }
+        if (isStart) {
+            start = &c;
+            seconds = 0;
+        } else if (start) {
+            seconds += commandSeconds(c);
+        }
+    }
+    if (start) plannedSeconds_[{start->file, start->line}] = seconds;
+}
+
+const render::Renderer& Studio::drawScreen() {
+    render::Status s = renderer_.render(screenScene(simulator_.host()));
+    (void)s; // a wallpaper that cannot be read is drawn as its colour, and was reported at
+             // 'wallpaper'
+    return renderer_;
+}
+
+} // namespace sim

@@ -1,0 +1,84 @@
+// The simulator's own side of the screen, beside the phone: the caption it draws over the
+// screen, the video it is recording and the contact sheet it is collecting. The `video`,
+// `caption` and `sheet` commands act on it, and so do the window's keys.
+//
+// One studio belongs to one simulator (made when its commands are installed, gone with it);
+// `Studio::current()` finds it, as there is one simulator per process. Only a recording that was
+// stopped (by `video stop`, or by `finish()` at the end of a script that ran to its end) leaves a
+// file under its name; `abandon()` drops one after a failure, with its temporary file.
+#pragma once
+
+#include "device/sim/ContactSheet.h"
+#include "device/sim/ScreenScene.h"
+#include "device/sim/Script.h"
+#include "device/sim/VideoRecorder.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+class Simulator;
+
+class Studio {
+public:
+    explicit Studio(Simulator& simulator);
+    ~Studio();
+    Studio(const Studio&) = delete;
+    Studio& operator=(const Studio&) = delete;
+
+    static Studio* current();
+
+    // What the screen shows now, with the studio's overlay.
+    [[nodiscard]] render::Scene scene() const;
+    Overlay& overlay() { return overlay_; }
+    // Something the live window shows over the phone's own screen (the Settings app), drawn
+    // under the overlay; empty for none.
+    void setScreenExtension(std::function<void(render::Scene&)> extend) {
+        extend_ = std::move(extend);
+    }
+
+    // ---- Video ----
+    // A progress line while recording (on for a terminal unless quiet; off in the live window).
+    void setProgress(bool on) { progress_ = on; }
+    // Throws the command's error when a recording runs already or the file cannot be made.
+    void startVideo(const Command& c, const std::string& path, int fps);
+    // Completes the recording; a failure is the command's error.
+    void stopVideo(const Command& c);
+    [[nodiscard]] VideoRecorder* video() const { return video_.get(); }
+    // After every command: the recorder catches up with the clock; a failure inside a turn stops
+    // the recording and is reported here as a ScriptError.
+    void afterCommand();
+    // The end of a script that ran to its end: a recording still open is completed.
+    audio::Status finish();
+    // The end of a run that failed: a recording still open is dropped with its temporary file.
+    // Call it while the host still exists (before the simulator goes), as the recorder draws
+    // the screen at the end of every turn, and the host's shutdown runs turns.
+    void abandon() { video_.reset(); }
+
+    // The length each `video start` of a script will record (its commands' waits, presses and
+    // drags up to the next `video stop`), for the progress line's percentage.
+    void planVideoLengths(const std::vector<Command>& script);
+
+    ContactSheet& sheet() { return sheet_; }
+    // Draws the screen without the studio's overlay (for the contact sheet).
+    [[nodiscard]] const render::Renderer& drawScreen();
+
+private:
+    Simulator& simulator_;
+    Overlay overlay_;
+    std::function<void(render::Scene&)> extend_;
+    std::unique_ptr<VideoRecorder> video_;
+    bool progress_ = false;
+    std::map<std::pair<std::string, int>, double> plannedSeconds_;
+    ContactSheet sheet_;
+    render::Renderer renderer_;
+};
+
+// Registers `video`, `caption` and `sheet` with the simulator.
+void installVideoCommands(Simulator& simulator);
+
+} // namespace sim

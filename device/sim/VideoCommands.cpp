@@ -1,0 +1,70 @@
+// The `video`, `caption` and `sheet` script commands.
+//
+//   video start FILE [FPS]   record the screen and the microphone to FILE (MP4), FPS default 50
+//   video stop               complete the recording
+//   caption TEXT             show TEXT over the bottom of the screen (in videos and the window)
+//   caption                  remove the caption
+//   sheet add LABEL          keep the screen as it is now, labelled, for the contact sheet
+//   sheet write FILE         write the contact sheet as a PNG
+#include "device/sim/Simulator.h"
+#include "device/sim/Studio.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace sim {
+
+void installVideoCommands(Simulator& simulator) {
+    auto studio = std::make_shared<Studio>(simulator);
+
+    simulator.addCommand("video", [studio](Simulator&, const Command& c) {
+        const char* usage = "usage: video start FILE [FPS] | video stop";
+        if (c.size() == 0) throw c.error(usage);
+        if (c.text(0) == "start") {
+            c.expectWords(2, 3, "video start FILE [FPS]");
+            const long long fps = c.size() == 3 ? c.integer(2) : 50;
+            if (fps < 1 || fps > 120) throw c.error("the frame rate must be between 1 and 120");
+            const std::filesystem::path file(c.text(1));
+            if (file.has_parent_path() && !std::filesystem::is_directory(file.parent_path()))
+                throw c.error("no folder '" + file.parent_path().string() + "' for the video");
+            studio->startVideo(c, c.text(1), static_cast<int>(fps));
+        } else if (c.text(0) == "stop") {
+            c.expectWords(1, 1, "video stop");
+            studio->stopVideo(c);
+        } else {
+            throw c.error(usage);
+        }
+    });
+
+    simulator.addCommand("caption", [studio](Simulator&, const Command& c) {
+        studio->overlay().caption = c.rest(0);
+    });
+
+    simulator.addCommand("sheet", [studio](Simulator& sim, const Command& c) {
+        const char* usage = "usage: sheet add LABEL | sheet write FILE.png";
+        if (c.size() != 2) throw c.error(usage);
+        if (c.text(0) == "add") {
+            if (!sim.host().isBooted()) throw c.error("'sheet add' needs a booted phone");
+            if (auto s = studio->sheet().add(c.text(1), studio->drawScreen()); !s.ok())
+                throw c.error(s.error);
+        } else if (c.text(0) == "write") {
+            if (auto s = studio->sheet().writePng(c.text(1)); !s.ok()) throw c.error(s.error);
+        } else {
+            throw c.error(usage);
+        }
+    });
+
+    simulator.addAfterCommand([studio](Simulator&) { studio->afterCommand(); });
+
+    simulator.addStateContributor([studio](const Simulator&, nlohmann::json& state) {
+        const VideoRecorder* video = studio->video();
+        state["video"] = video ? nlohmann::json{{"recording", true},
+                                                {"path", video->path()},
+                                                {"fps", video->fps()},
+                                                {"frames", video->frames()}}
+                               : nlohmann::json{{"recording", false}};
+        state["caption"] = studio->overlay().caption;
+    });
+}
+
+} // namespace sim

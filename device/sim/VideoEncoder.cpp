@@ -1,0 +1,297 @@
+#include "device/sim/VideoEncoder.h"
+
+#include "platform/audio/engine/FfmpegSupport.h"
+#include "platform/audio/engine/Pcm.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+namespace sim {
+
+using audio::Error;
+using audio::Status;
+namespace ff = audio::ffmpeg;
+
+namespace {
+
+struct SwsFree {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+std::string temporaryName(const std::string& path) {
+    std::filesystem::path p(path);
+    return (p.parent_path() / ("." + p.filename().string() + ".part")).string();
+}
+
+} // namespace
+
+struct VideoEncoder::State {
+    std::string path;
+    std::string temporary;
+    int width = 0, height = 0; // encoded size (even)
+    AVFormatContext* format = nullptr;
+    bool fileOpen = false;
+    bool finished = false;
+
+    AVStream* videoStream = nullptr;
+    ff::CodecContextPtr video;
+    ff::FramePtr picture; // yuv420p, the last picture converted
+    bool havePicture = false;
+    std::unique_ptr<SwsContext, SwsFree> converter;
+    std::int64_t nextFrame = 0;
+
+    AVStream* audioStream = nullptr;
+    ff::CodecContextPtr audio;
+    ff::FifoPtr fifo;
+    ff::FramePtr audioFrame;
+    std::int64_t nextSample = 0;
+    std::uint64_t samplesIn = 0;
+
+    ff::PacketPtr packet;
+
+    ~State() {
+        if (format != nullptr) {
+            if (fileOpen) avio_closep(&format->pb);
+            avformat_free_context(format);
+        }
+        if (!finished && !temporary.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+        }
+    }
+
+    Error failure(const std::string& what, int code) const {
+        return Error{"video " + path + ": cannot " + what + ": " + ff::errorText(code)};
+    }
+
+    // Sends a frame (or nullptr to drain) and muxes every packet the encoder has ready.
+    Status encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+        int rc = avcodec_send_frame(codec, frame);
+        if (rc < 0 && !(frame == nullptr && rc == AVERROR_EOF)) return failure("encode", rc);
+        for (;;) {
+            rc = avcodec_receive_packet(codec, packet.get());
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
+            if (rc < 0) return failure("encode", rc);
+            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            rc = av_interleaved_write_frame(format, packet.get());
+            if (rc < 0) return failure("write", rc);
+        }
+    }
+
+    Status sendPicture() {
+        picture->pts = nextFrame++;
+        return encode(video.get(), videoStream, picture.get());
+    }
+
+    // Encodes whole AAC frames from the queue; with `partial`, the rest as a short last frame.
+    Status drainAudio(bool partial) {
+        const int frameSize = audio->frame_size;
+        for (;;) {
+            const int queued = av_audio_fifo_size(fifo.get());
+            if (queued == 0 || (queued < frameSize && !partial)) return {};
+            const int count = std::min(queued, frameSize);
+            int rc = av_frame_make_writable(audioFrame.get());
+            if (rc < 0) return failure("encode audio", rc);
+            audioFrame->nb_samples = count;
+            av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(audioFrame->data), count);
+            audioFrame->pts = nextSample;
+            nextSample += count;
+            if (Status s = encode(audio.get(), audioStream, audioFrame.get()); !s) return s;
+        }
+    }
+
+    Status openVideo(int fps) {
+        const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+        if (codec == nullptr) return Error{"video " + path + ": no libx264 encoder in FFmpeg"};
+        videoStream = avformat_new_stream(format, nullptr);
+        video.reset(avcodec_alloc_context3(codec));
+        if (videoStream == nullptr || !video) return Error{"video " + path + ": out of memory"};
+        AVCodecContext* c = video.get();
+        c->width = width;
+        c->height = height;
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->time_base = AVRational{1, fps};
+        c->framerate = AVRational{fps, 1};
+        c->gop_size = fps * 2;
+        if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        av_opt_set(c->priv_data, "preset", VideoSettings::kPreset, 0);
+        av_opt_set_int(c->priv_data, "crf", VideoSettings::kCrf, 0);
+        int rc = avcodec_open2(c, codec, nullptr);
+        if (rc < 0) return failure("open the H.264 encoder", rc);
+        rc = avcodec_parameters_from_context(videoStream->codecpar, c);
+        if (rc < 0) return failure("set up the video stream", rc);
+        videoStream->time_base = c->time_base;
+        videoStream->avg_frame_rate = c->framerate;
+
+        picture.reset(av_frame_alloc());
+        if (!picture) return Error{"video " + path + ": out of memory"};
+        picture->format = AV_PIX_FMT_YUV420P;
+        picture->width = width;
+        picture->height = height;
+        rc = av_frame_get_buffer(picture.get(), 0);
+        if (rc < 0) return failure("set up the video frames", rc);
+        // The colour conversion is the costliest step after the encoder itself: it runs on
+        // several threads.
+        converter.reset(sws_alloc_context());
+        if (!converter) return Error{"video " + path + ": out of memory"};
+        SwsContext* sws = converter.get();
+        av_opt_set_int(sws, "srcw", width, 0);
+        av_opt_set_int(sws, "srch", height, 0);
+        av_opt_set_int(sws, "src_format", AV_PIX_FMT_RGB32, 0);
+        av_opt_set_int(sws, "dstw", width, 0);
+        av_opt_set_int(sws, "dsth", height, 0);
+        av_opt_set_int(sws, "dst_format", AV_PIX_FMT_YUV420P, 0);
+        av_opt_set_int(sws, "sws_flags", SWS_POINT, 0);
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        av_opt_set_int(sws, "threads", std::min(8u, cores), 0);
+        rc = sws_init_context(sws, nullptr, nullptr);
+        if (rc < 0) return failure("set up the colour conversion", rc);
+        return {};
+    }
+
+    Status openAudio() {
+        const AVCodec* codec = avcodec_find_encoder_by_name("aac");
+        if (codec == nullptr) return Error{"video " + path + ": no AAC encoder in FFmpeg"};
+        audioStream = avformat_new_stream(format, nullptr);
+        audio.reset(avcodec_alloc_context3(codec));
+        if (audioStream == nullptr || !audio) return Error{"video " + path + ": out of memory"};
+        AVCodecContext* c = audio.get();
+        c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+        c->sample_rate = audio::kSampleRate;
+        av_channel_layout_default(&c->ch_layout, 1);
+        c->bit_rate = VideoSettings::kAudioBitrate;
+        c->time_base = AVRational{1, audio::kSampleRate};
+        if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        int rc = avcodec_open2(c, codec, nullptr);
+        if (rc < 0) return failure("open the AAC encoder", rc);
+        rc = avcodec_parameters_from_context(audioStream->codecpar, c);
+        if (rc < 0) return failure("set up the audio stream", rc);
+        audioStream->time_base = c->time_base;
+
+        fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, 1, c->frame_size * 4));
+        audioFrame.reset(av_frame_alloc());
+        if (!fifo || !audioFrame) return Error{"video " + path + ": out of memory"};
+        audioFrame->format = AV_SAMPLE_FMT_FLTP;
+        audioFrame->sample_rate = c->sample_rate;
+        audioFrame->nb_samples = c->frame_size;
+        rc = av_channel_layout_copy(&audioFrame->ch_layout, &c->ch_layout);
+        if (rc < 0 || (rc = av_frame_get_buffer(audioFrame.get(), 0)) < 0)
+            return failure("set up the audio frames", rc);
+        return {};
+    }
+};
+
+audio::Expected<std::unique_ptr<VideoEncoder>>
+VideoEncoder::create(const std::string& path, int width, int height, int fps) {
+    if (fps <= 0 || fps > 240)
+        return Error{"video " + path + ": the frame rate must be between 1 and 240"};
+    if (width < 2 || height < 2)
+        return Error{"video " + path + ": the screen is too small to encode"};
+    ff::quietLogging();
+    auto state = std::make_unique<State>();
+    state->path = path;
+    state->temporary = temporaryName(path);
+    state->width = width & ~1;
+    state->height = height & ~1;
+    int rc =
+        avformat_alloc_output_context2(&state->format, nullptr, "mp4", state->temporary.c_str());
+    if (rc < 0 || state->format == nullptr) return state->failure("set up", rc);
+    state->packet.reset(av_packet_alloc());
+    if (!state->packet) return Error{"video " + path + ": out of memory"};
+    if (Status s = state->openVideo(fps); !s) return Error{s.error()};
+    if (Status s = state->openAudio(); !s) return Error{s.error()};
+
+    rc = avio_open(&state->format->pb, state->temporary.c_str(), AVIO_FLAG_WRITE);
+    if (rc < 0) return state->failure("create the file", rc);
+    state->fileOpen = true;
+    rc = avformat_write_header(state->format, nullptr);
+    if (rc < 0) return state->failure("write", rc);
+    return std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(state)));
+}
+
+VideoEncoder::VideoEncoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
+VideoEncoder::~VideoEncoder() = default;
+
+AVFrame* VideoEncoder::allocatePicture() const {
+    AVFrame* f = av_frame_alloc();
+    if (f == nullptr) return nullptr;
+    f->format = AV_PIX_FMT_RGB32;
+    f->width = state_->width;
+    f->height = state_->height;
+    if (av_frame_get_buffer(f, 0) < 0) av_frame_free(&f);
+    return f;
+}
+
+Status VideoEncoder::writeFrame(const AVFrame* rgb) {
+    State& s = *state_;
+    if (s.finished) return Error{"video " + s.path + ": already finished"};
+    // The encoder may still hold the last picture; a fresh buffer is then made for this one.
+    int rc = av_frame_make_writable(s.picture.get());
+    if (rc < 0) return s.failure("convert a frame", rc);
+    rc = sws_scale_frame(s.converter.get(), s.picture.get(), rgb);
+    if (rc < 0) return s.failure("convert a frame", rc);
+    s.havePicture = true;
+    return s.sendPicture();
+}
+
+Status VideoEncoder::repeatFrame() {
+    State& s = *state_;
+    if (s.finished) return Error{"video " + s.path + ": already finished"};
+    if (!s.havePicture) return Error{"video " + s.path + ": no picture to repeat"};
+    return s.sendPicture();
+}
+
+Status VideoEncoder::writeAudio(const float* samples, std::size_t count) {
+    State& s = *state_;
+    if (s.finished) return Error{"video " + s.path + ": already finished"};
+    void* planes[1] = {const_cast<float*>(samples)};
+    if (av_audio_fifo_write(s.fifo.get(), planes, static_cast<int>(count)) !=
+        static_cast<int>(count))
+        return Error{"video " + s.path + ": out of memory"};
+    s.samplesIn += count;
+    return s.drainAudio(false);
+}
+
+Status VideoEncoder::finish() {
+    State& s = *state_;
+    if (s.finished) return {};
+    if (Status st = s.drainAudio(true); !st) return st;
+    if (Status st = s.encode(s.audio.get(), s.audioStream, nullptr); !st) return st;
+    if (Status st = s.encode(s.video.get(), s.videoStream, nullptr); !st) return st;
+    int rc = av_write_trailer(s.format);
+    if (rc < 0) return s.failure("write", rc);
+    rc = avio_closep(&s.format->pb);
+    s.fileOpen = false;
+    if (rc < 0) return s.failure("write", rc);
+    std::error_code ec;
+    std::filesystem::rename(s.temporary, s.path, ec);
+    if (ec) return Error{"video " + s.path + ": cannot rename the finished file: " + ec.message()};
+    s.finished = true;
+    return {};
+}
+
+std::int64_t VideoEncoder::frames() const {
+    return state_->nextFrame;
+}
+std::uint64_t VideoEncoder::audioSamples() const {
+    return state_->samplesIn;
+}
+const std::string& VideoEncoder::path() const {
+    return state_->path;
+}
+int VideoEncoder::width() const {
+    return state_->width;
+}
+int VideoEncoder::height() const {
+    return state_->height;
+}
+
+} // namespace sim

@@ -1,0 +1,161 @@
+#include "memos/MemoPage.h"
+
+#include "host/StateFlags.h"
+#include "memos/MemoStore.h"
+#include "meter/MeterState.h"
+#include "settings/Preferences.h"
+
+#include <algorithm>
+
+namespace ondaline {
+
+std::int32_t enhance = -1;
+Ref<NSMutableArray> objects;
+Ref<UITableView> tableView;
+Ref<UIPickerView> timerPicker;
+Ref<UIButton> set;
+Ref<UIButton> deleteButton;
+Ref<UIButton> autoPlayButton;
+Ref<NSTimer> timerChecker;
+
+void (*previous_SBLockScreenViewController_loadView)(id, SEL) = nullptr;
+
+namespace {
+
+CGRect screenBounds() {
+    return UIScreen::mainScreen()->bounds();
+}
+
+// The reminder panel's buttons: system buttons with a bold red title of 26 points.
+Ref<UIButton> makePanelButton(const char* title, CGRect frame, id target, const char* action) {
+    Ref<UIButton> button = UIButton::buttonWithType(UIButtonTypeSystem);
+    Ref<UIAttributedText> text =
+        make<UIAttributedText>(title, UIFont::boldSystemFontOfSize(26), UIColor::redColor());
+    button->setAttributedTitle(text, UIControlStateNormal);
+    button->setFrame(frame);
+    button->addTarget(target, rt::sel(action), UIControlEventTouchUpInside);
+    button->setShowsTouchWhenHighlighted(true);
+    return button;
+}
+
+// The titles of the controller view's direct subviews that are buttons go to the log; one titled
+// "Set" means the reminder panel is showing there.
+void scanForSetButton(id controller) {
+    Ref<UIView> view = msgSend<Ref<UIView>>(controller, "view");
+    if (!view) return;
+    for (const Ref<UIView>& sub : view->subviews()) {
+        auto* button = cast<UIButton>(sub.get());
+        if (!button) continue;
+        NSLog("%@", button->titleLabel());
+        if (button->titleLabel() && button->titleLabel()->text() == "Set") showingPicker = true;
+    }
+}
+
+void firstRun(id controller) {
+    prepareStore();
+    // An earlier reminder-check timer is not invalidated.
+    startReminderCheck(controller);
+    createMeteringRecorder();
+    setUpAudioSession();
+    if (!rt::send(recorder, &AVAudioRecorder::isRecording)) {
+        NSLog("recorder started:loadView");
+        startMetering(controller);
+    }
+}
+
+void buildTable(id controller) {
+    const CGRect bounds = screenBounds();
+    tableView = make<UITableView>(bounds, UITableViewStylePlain);
+    tableView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                   UIViewAutoresizingFlexibleHeight);
+    tableView->setDelegate(controller);
+    tableView->setDataSource(controller);
+    tableView->setAllowsMultipleSelectionDuringEditing(false);
+
+    Ref<UILabel> header = make<UILabel>(CGRectMake(0, 0, 20, 60));
+    header->setTextColor(UIColor::blueColor());
+    header->setBackgroundColor(UIColor::blackColor());
+    header->setOpaque(true);
+    header->setFont(UIFont::boldSystemFontOfSize(18));
+    header->setText("vMemo's");
+    tableView->setTableHeaderView(header);
+    tableView->reloadData();
+}
+
+void buildReminderPanel(id controller) {
+    const CGRect bounds = screenBounds();
+    const double W = bounds.size.width, H = bounds.size.height;
+    timerPicker = make<UIPickerView>(CGRectMake(0, 0, W, H / 3));
+    timerPicker->setDelegate(controller);
+    timerPicker->setDataSource(controller);
+    timerPicker->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                     UIViewAutoresizingFlexibleHeight);
+    set =
+        makePanelButton("Set", CGRectMake(W - 50, H / 3, 50, 40), controller, "setTimerRecording");
+    deleteButton =
+        makePanelButton("Delete", CGRectMake(5, H / 3, 85, 40), controller, "deleteTimerRecording");
+    autoPlayButton = makePanelButton("Auto", CGRectMake(W * 0.5 - 35, H / 3, 70, 40), controller,
+                                     "autoPlayTimerRecording");
+}
+
+} // namespace
+
+Ref<UITableViewCell> makeMemoRow(const NSString* name, bool red) {
+    Ref<UITableViewCell> row = make<UITableViewCell>();
+    row->setBackgroundColor(UIColor::colorWithRed(1.0, 1.0, 1.0, 0.5));
+    row->textLabel()->setText(name);
+    row->textLabel()->setFont(UIFont::systemFontOfSize(17));
+    if (red) row->textLabel()->setTextColor(UIColor::redColor());
+    return row;
+}
+
+std::vector<UITableViewCell*> memoRows() {
+    std::vector<UITableViewCell*> rows;
+    if (!objects) return rows;
+    for (const Ref<NSObject>& o : *objects)
+        if (auto* row = cast<UITableViewCell>(o.get())) rows.push_back(row);
+    return rows;
+}
+
+Ref<NSString> rowTitle(const UITableViewCell* row) {
+    if (!row || !row->textLabel()) return make<NSString>();
+    return make<NSString>(row->textLabel()->text());
+}
+
+std::vector<std::string> rowTitles() {
+    std::vector<std::string> titles;
+    for (UITableViewCell* row : memoRows())
+        titles.push_back(rowTitle(row)->string());
+    return titles;
+}
+
+bool memoNameTaken(const std::string& name) {
+    if (NSFileManager::defaultManager()->fileExistsAtPath(memoPath(make<NSString>(name))))
+        return true;
+    const std::vector<std::string> titles = rowTitles();
+    return std::find(titles.begin(), titles.end(), name) != titles.end();
+}
+
+void startReminderCheck(id controller) {
+    timerChecker = NSTimer::scheduledTimerWithTimeInterval(kReminderCheckInterval, controller,
+                                                           rt::sel("timerChecker"), nullptr, true);
+}
+
+void SBLockScreenViewController_loadView(id self, SEL _cmd) {
+    previous_SBLockScreenViewController_loadView(self, _cmd);
+    loadPreferences();
+    NSLog("loadView method...");
+    enhance = -1;
+    scanForSetButton(self);
+    if (!rebooted) firstRun(self);
+
+    loadStore();
+    objects = make<NSMutableArray>();
+    for (const Ref<NSString>& memo : listMemoNames())
+        objects->addObject(makeMemoRow(memo, entryOf(recordingPrefs, memo) != nullptr));
+
+    buildTable(self);
+    buildReminderPanel(self);
+}
+
+} // namespace ondaline

@@ -1,0 +1,51 @@
+// The memo page: built by the lock-screen controller's `-loadView` replacement every time the
+// host loads that view. It makes the memo rows from the recordings folder, the memo table with its
+// "vMemo's" header, the two-wheel reminder picker and the reminder panel's three buttons; none of
+// them is put on screen here (the camera slide-up shows the table, "Yes With Reminder" the panel).
+// On the runs before the first display-off or view disappearance it also prepares the store,
+// starts the 1.0 s reminder check and starts the visualizer's metering.
+#pragma once
+
+#include "platform/ui/UIKit.h"
+
+#include <string>
+#include <vector>
+
+namespace ondaline {
+
+// The index of the expanded row, or -1.
+extern std::int32_t enhance;
+// One long-lived table cell per memo, in listing order, then the rows saved since.
+extern Ref<NSMutableArray> objects;
+extern Ref<UITableView> tableView;
+extern Ref<UIPickerView> timerPicker;
+// The reminder panel's buttons "Set", "Delete" and "Auto".
+extern Ref<UIButton> set;
+extern Ref<UIButton> deleteButton;
+extern Ref<UIButton> autoPlayButton;
+// The repeating 1.0 s reminder check (the phone names the variable like the method it fires).
+extern Ref<NSTimer> timerChecker;
+
+inline constexpr double kReminderCheckInterval = 1.0;
+
+extern void (*previous_SBLockScreenViewController_loadView)(id, SEL);
+void SBLockScreenViewController_loadView(id self, SEL _cmd);
+
+// A memo row: a plain cell, white at half alpha, titled with the name in the system font of 17,
+// the title red when `red` (a reminder is pending).
+Ref<UITableViewCell> makeMemoRow(const NSString* name, bool red);
+
+// The memo rows of `objects`, in order (none while the page was never built).
+std::vector<UITableViewCell*> memoRows();
+// A row's title, as its label holds it.
+Ref<NSString> rowTitle(const UITableViewCell* row);
+
+// The titles of the memo rows, in order.
+std::vector<std::string> rowTitles();
+// Whether a memo already goes by the name: its audio file exists or a row carries it.
+bool memoNameTaken(const std::string& name);
+
+// Schedules a new reminder check on `controller`, replacing the reference in `timerChecker`.
+void startReminderCheck(id controller);
+
+} // namespace ondaline

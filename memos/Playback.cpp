@@ -1,0 +1,107 @@
+#include "memos/Playback.h"
+
+#include "memos/MemoList.h"
+#include "memos/MemoNaming.h"
+#include "memos/MemoPage.h"
+#include "memos/MemoStore.h"
+
+namespace ondaline {
+
+Ref<AVAudioPlayer> audioPlayer;
+Ref<AVAudioPlayer> audioPlayer2;
+Ref<UIAlertView> editRecording;
+Ref<UITextField> renameField;
+Ref<UIAlertView> playRecording;
+Ref<NSString> nameToPlay;
+Ref<UIPopoverController> myPopoverController;
+
+namespace {
+
+bool isPadIdiom() {
+    UIDevice* device = UIDevice::currentDevice();
+    SEL idiom = rt::sel("userInterfaceIdiom");
+    return device && device->respondsToSelector(idiom) &&
+           msgSend<std::int64_t>(device, idiom) == UIUserInterfaceIdiomPad;
+}
+
+// Moves the selected memo to the typed name: rows, both entries, the audio file; then writes both
+// files and restarts the reminder check. A name that is empty, cannot be a file name or is already
+// a memo's is refused and nothing changes, so no memo's file or entries are ever overwritten.
+void renameSelectedMemo(id controller) {
+    if (!selectedName) return;
+    Ref<NSString> oldPath = memoPath(selectedName);
+    Ref<NSString> typed = make<NSString>(rt::send(renameField, &UITextField::text));
+    if (renameRefusal(typed->string(), memoNameTaken) != RenameRefusal::None) return;
+    Ref<NSString> newPath = memoPath(typed);
+
+    for (UITableViewCell* row : memoRows()) {
+        if (!rowTitle(row)->isEqualToString(selectedName)) continue;
+        rt::send(timerChecker, &NSTimer::invalidate);
+        row->textLabel()->setText(typed);
+        for (NSMutableDictionary* entries : {recordingPrefs.get(), recordingAutoPrefs.get()}) {
+            storeEntry(entries, entryOf(entries, selectedName), typed);
+            storeEntry(entries, nullptr, selectedName);
+        }
+    }
+    selectedName = typed;
+    (void)NSFileManager::defaultManager()->moveItemAtPath(oldPath, newPath, nullptr);
+    writeReminders();
+    writeAutoPlay();
+    startReminderCheck(controller);
+    rt::send(tableView, &UITableView::beginUpdates);
+    rt::send(tableView, &UITableView::endUpdates);
+}
+
+} // namespace
+
+Ref<AVAudioPlayer> playMemo(const NSString* memoName) {
+    Ref<NSData> bytes = NSData::dataWithContentsOfFile(memoPath(memoName));
+    if (!bytes) return nullptr;
+    Ref<NSError> error; // not looked at
+    Ref<AVAudioPlayer> player = AVAudioPlayer::initWithData(bytes, &error);
+    rt::send(player, &AVAudioPlayer::prepareToPlay);
+    rt::send(player, &AVAudioPlayer::play);
+    return player;
+}
+
+void SBLockScreenViewController_shareRecording(id self, SEL) {
+    Ref<NSURL> url = NSURL::fileURLWithPath(memoPath(selectedName));
+    Ref<NSArray> items = NSArray::arrayWithObjects({url});
+    Ref<UIActivityViewController> sheet = make<UIActivityViewController>(items, nullptr);
+    if (isPadIdiom()) {
+        myPopoverController = make<UIPopoverController>(sheet.get());
+        myPopoverController->presentPopoverFromBarButtonItem(shareButton,
+                                                             UIPopoverArrowDirectionAny, true);
+    } else {
+        rt::send(cast<UIViewController>(self), &UIViewController::presentViewController,
+                 sheet.get(), true, static_cast<NSBlock*>(nullptr));
+    }
+}
+
+void SBLockScreenViewController_playRecording(id, SEL) {
+    audioPlayer = playMemo(selectedName);
+}
+
+void SBLockScreenViewController_editRecording(id self, SEL) {
+    editRecording =
+        make<UIAlertView>("Edit Recording", "", self, "Cancel", std::vector<std::string>{"Rename"});
+    editRecording->setAlertViewStyle(UIAlertViewStylePlainTextInput);
+    renameField = editRecording->textFieldAtIndex(0);
+    rt::send(renameField, &UITextField::setTextColor, UIColor::redColor().get());
+    editRecording->show();
+}
+
+void SBLockScreenViewController_alertViewClickedButtonAtIndex(id self, SEL, id alert,
+                                                              std::int64_t index) {
+    const std::string title =
+        rt::send(cast<UIAlertView>(alert), &UIAlertView::buttonTitleAtIndex, index);
+    if (title == "Rename") {
+        renameSelectedMemo(self);
+    } else if (title == "Play") {
+        NSLog("Play button Pressed");
+        audioPlayer2 = playMemo(nameToPlay);
+        NSLog("Should be playing %@", nameToPlay);
+    }
+}
+
+} // namespace ondaline

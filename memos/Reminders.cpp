@@ -1,0 +1,152 @@
+#include "memos/Reminders.h"
+
+#include "host/StateFlags.h"
+#include "lockscreen/LayoutPass.h"
+#include "memos/MemoPage.h"
+#include "memos/MemoStore.h"
+#include "memos/Playback.h"
+#include "settings/Preferences.h"
+
+namespace ondaline {
+
+Ref<NSString> autoPlayName;
+Ref<NSDate> dateToRemind;
+Ref<UIView> grayBoxWithPicker;
+
+namespace {
+
+constexpr std::int64_t kHourRows = 24;
+constexpr std::int64_t kMinuteRows = 60;
+
+bool isAutoPlayName(const UITableViewCell* row) {
+    return autoPlayName && rowTitle(row)->isEqualToString(autoPlayName);
+}
+
+void setAutoTitle(bool on) {
+    rt::send(autoPlayButton, &UIButton::setAttributedTitle, autoTitle(on).get(),
+             std::uint64_t{UIControlStateNormal});
+}
+
+void blackenAllTitles() {
+    Ref<UIColor> black = UIColor::blackColor();
+    for (UITableViewCell* row : memoRows())
+        if (!row->textLabel()->textColor()->isEqual(black)) row->textLabel()->setTextColor(black);
+}
+
+// Due when the current time is past the stored date; anything that is not a date is never due.
+bool isDue(id entry, const NSDate* now) {
+    auto* due = cast<NSDate>(entry);
+    return due && now->timeIntervalSinceDate(due) > 0;
+}
+
+void fire(id controller, const Ref<NSString>& memo) {
+    if (stringEquals(entryOf(recordingAutoPrefs, memo), kAutoPlayOn)) {
+        audioPlayer2 = playMemo(memo);
+        NSLog("Auto playing %@", memo);
+    }
+    removeMemoEntries(memo);
+    blackenAllTitles();
+    playRecording =
+        make<UIAlertView>(memo, "", controller, "Cancel", std::vector<std::string>{"Play"});
+    nameToPlay = memo;
+    playRecording->show();
+    NSLog("Reminder Triggered = %@", memo);
+}
+
+} // namespace
+
+double reminderDelay(std::int64_t hoursRow, std::int64_t minutesRow) {
+    const std::int32_t seconds = static_cast<std::int32_t>(hoursRow) * 3600 +
+                                 static_cast<std::int32_t>(minutesRow) * 60 + 60;
+    return static_cast<double>(seconds);
+}
+
+Ref<UIAttributedText> autoTitle(bool on) {
+    return make<UIAttributedText>("Auto", UIFont::boldSystemFontOfSize(26),
+                                  on ? UIColor::greenColor() : UIColor::redColor());
+}
+
+std::int64_t SBLockScreenViewController_numberOfComponents(id, SEL, id) {
+    return 2;
+}
+
+std::int64_t SBLockScreenViewController_numberOfRowsInComponent(id, SEL, id,
+                                                                std::int64_t component) {
+    return component == 0 ? kHourRows : component == 1 ? kMinuteRows : 0;
+}
+
+Ref<NSObject> SBLockScreenViewController_titleForRow(id, SEL, id, std::int64_t row,
+                                                     std::int64_t component) {
+    if (component == 0) return NSString::stringWithFormat("%ld hours", row);
+    if (component == 1) return NSString::stringWithFormat("%ld min", row + 1);
+    return nullptr;
+}
+
+void SBLockScreenViewController_setTimerRecording(id, SEL) {
+    startingRecording = false;
+    const double delay =
+        reminderDelay(rt::send(timerPicker, &UIPickerView::selectedRowInComponent, 0),
+                      rt::send(timerPicker, &UIPickerView::selectedRowInComponent, 1));
+    dateToRemind = NSDate::dateWithTimeIntervalSinceNow(delay);
+    for (UITableViewCell* row : memoRows())
+        if (isAutoPlayName(row)) storeEntry(recordingPrefs, dateToRemind, autoPlayName);
+    writeReminders();
+    for (UIView* view :
+         {grayBoxWithPicker.get(), static_cast<UIView*>(set.get()),
+          static_cast<UIView*>(deleteButton.get()), static_cast<UIView*>(autoPlayButton.get())})
+        rt::send(view, &UIView::removeFromSuperview);
+    inTimerPicker = false;
+    rt::send(longPressGesture, &UIGestureRecognizer::setEnabled, true);
+    showingPicker = false;
+    setAutoTitle(false);
+}
+
+void SBLockScreenViewController_autoPlayTimerRecording(id, SEL) {
+    bool switchedOn = false;
+    for (UITableViewCell* row : memoRows()) {
+        if (!isAutoPlayName(row)) continue;
+        id entry = entryOf(recordingAutoPrefs, autoPlayName);
+        if (!entry || stringEquals(entry, kAutoPlayOff)) {
+            storeEntry(recordingAutoPrefs, make<NSString>(kAutoPlayOn), autoPlayName);
+            setAutoTitle(true);
+            switchedOn = true;
+        }
+        if (stringEquals(entryOf(recordingAutoPrefs, autoPlayName), kAutoPlayOn) && !switchedOn) {
+            storeEntry(recordingAutoPrefs, make<NSString>(kAutoPlayOff), autoPlayName);
+            setAutoTitle(false);
+        }
+    }
+    writeAutoPlay();
+}
+
+void SBLockScreenViewController_deleteTimerRecording(id, SEL) {
+    setAutoTitle(false);
+    startingRecording = false;
+    if (autoPlayName) deleteMemoFile(autoPlayName);
+    for (NSUInteger i = 0; objects && i < objects->count(); ++i) {
+        auto* row = cast<UITableViewCell>(objects->objectAtIndex(i));
+        if (!row || !isAutoPlayName(row)) continue;
+        storeEntry(recordingAutoPrefs, nullptr, autoPlayName);
+        setAutoTitle(false);
+        writeAutoPlay();
+        objects->removeObjectAtIndex(i);
+    }
+    for (UIView* view :
+         {grayBoxWithPicker.get(), static_cast<UIView*>(deleteButton.get()),
+          static_cast<UIView*>(set.get()), static_cast<UIView*>(autoPlayButton.get())})
+        rt::send(view, &UIView::removeFromSuperview);
+    inTimerPicker = false;
+    showingPicker = false;
+    rt::send(tableView, &UITableView::reloadData);
+}
+
+void SBLockScreenViewController_timerChecker(id self, SEL) {
+    Ref<NSDate> now = NSDate::date();
+    for (const Ref<NSString>& memo : listMemoNames()) {
+        id entry = entryOf(recordingPrefs, memo);
+        if (!entry || !isDue(entry, now)) continue;
+        fire(self, memo);
+    }
+}
+
+} // namespace ondaline

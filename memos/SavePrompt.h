@@ -1,0 +1,26 @@
+// The save prompt: "Save Recording?" with an editable name, shown when a hold-to-record press
+// ends with a memo recorded. "Yes" keeps the memo under the name and adds its row; "Yes With
+// Reminder" does the same with a red row and opens the reminder panel; "No" deletes the memo.
+//
+// The name field is pre-filled with the numbered default ("Recording n", the free-number rule);
+// an empty field saves under it too. A save never overwrites or strands a recording: the name
+// actually used is the first free one made from the typed name (MemoNaming.h), and the row is
+// titled with it.
+#pragma once
+
+#include "platform/ui/UIKit.h"
+
+namespace ondaline {
+
+extern Ref<UIAlertView> saveRecording;
+extern Ref<UITextField> nameField;
+
+// Shows a new prompt with `lockScreenView` as its delegate.
+void presentSavePrompt(id lockScreenView);
+
+// The prompt's button handler, added to the lock-screen view: decides on the title of the button
+// at `index` of `saveRecording` (the alert argument is not looked at).
+void SBLockScreenView_alertViewClickedButtonAtIndex(id self, SEL _cmd, id alert,
+                                                    std::int64_t index);
+
+} // namespace ondaline

@@ -1,0 +1,222 @@
+// Outside input the memo library must survive: names typed into the save prompt and the rename
+// alert, reminder and auto-play lists that are missing, garbage or hold the wrong types, and memo
+// files that are not audio.
+#include "memos/MemoList.h"
+#include "memos/MemoPage.h"
+#include "memos/MemoRecorder.h"
+#include "memos/MemoStore.h"
+#include "memos/Playback.h"
+#include "memos/Reminders.h"
+#include "memos/SavePrompt.h"
+#include "meter/MeterState.h"
+#include "platform/audio/AudioDevice.h"
+#include "settings/Preferences.h"
+
+#include "tests/support/TempRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace ondaline;
+using testsupport::TempRoot;
+
+namespace {
+
+constexpr const char* kRecordings = "/var/mobile/Library/Ondaline/timers/recordings/";
+SEL alertSelector() {
+    return rt::sel("alertView:clickedButtonAtIndex:");
+}
+
+// Every regular file under the device root, as phone paths.
+std::set<std::string> filesUnder(const TempRoot& root) {
+    std::set<std::string> out;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.path()))
+        if (e.is_regular_file())
+            out.insert("/" + std::filesystem::relative(e.path(), root.path()).string());
+    return out;
+}
+
+std::string recording(const std::string& name) {
+    return kRecordings + name + ".m4a";
+}
+
+std::string plist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\">" + body + "</plist>";
+}
+
+// A short real recording at a phone path.
+void recordAudio(const std::string& phonePath) {
+    std::filesystem::create_directories(foundation::DeviceRoot::resolve(phonePath).parent_path());
+    Ref<AVAudioRecorder> r = AVAudioRecorder::initWithURL(NSURL::fileURLWithPath(phonePath),
+                                                          recorderSettings(), nullptr);
+    ASSERT_TRUE(r);
+    r->record();
+    NSRunLoop::mainRunLoop()->runFor(0.5);
+    r->stop();
+}
+
+void useRows(std::initializer_list<const char*> titles) {
+    objects = make<NSMutableArray>();
+    for (const char* t : titles)
+        objects->addObject(makeMemoRow(make<NSString>(t), false));
+}
+
+} // namespace
+
+TEST(TypedNames, EverySaveEndsInAMemoInsideTheRecordingsFolder) {
+    const std::string emoji = "\xF0\x9F\x8E\xA4";
+    struct Case {
+        std::string typed;
+        std::string savedAs;
+    };
+    const Case cases[] = {
+        {"", "Recording 1"},
+        {"   ", "   "},
+        {std::string(300, 'x'), "Recording 1"},
+        {"../x", "Recording 1"},
+        {"a/b", "Recording 1"},
+        {"..", "Recording 1"},
+        {std::string("a\0b", 3), "Recording 1"},
+        {emoji, emoji},
+        {"Kitchen", "Kitchen 2"}, // taken by the memo already there
+    };
+    for (const auto& c : cases) {
+        TempRoot root;
+        root.write(recording("Kitchen"), "the older memo");
+        root.write(kScratchMemoPath, "the new memo");
+        Ref<UIView> lockView = make<UIView>();
+        presentSavePrompt(lockView);
+        nameField->setText(c.typed);
+        SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(), saveRecording, 2);
+        saveRecording->dismissWithClickedButtonIndex(0, false);
+
+        EXPECT_EQ(filesUnder(root),
+                  (std::set<std::string>{recording("Kitchen"), recording(c.savedAs)}))
+            << "typed '" << c.typed << "'";
+        EXPECT_EQ(root.read(recording(c.savedAs)), "the new memo");
+        EXPECT_EQ(root.read(recording("Kitchen")), "the older memo");
+    }
+}
+
+TEST(TypedNames, ARenameMovesTheMemoOrIsRefusedWithNothingChanged) {
+    const std::string emoji = "\xF0\x9F\x8E\xA4";
+    struct Case {
+        std::string typed;
+        bool renamed;
+    };
+    const Case cases[] = {
+        {"Garden", true},
+        {emoji, true},
+        {"   ", true},
+        {"", false},
+        {"Kitchen", false},
+        {"Memo", false},
+        {"../x", false},
+        {"a/b", false},
+        {".", false},
+        {std::string("a\0b", 3), false},
+        {std::string(300, 'x'), false},
+    };
+    for (const auto& c : cases) {
+        TempRoot root;
+        root.write(recording("Memo"), "memo");
+        root.write(recording("Kitchen"), "kitchen");
+        prepareStore();
+        loadStore();
+        storeEntry(recordingPrefs, NSDate::dateWithTimeIntervalSinceNow(600),
+                   make<NSString>("Memo"));
+        storeEntry(recordingAutoPrefs, make<NSString>(kAutoPlayOn), make<NSString>("Memo"));
+        storeEntry(recordingAutoPrefs, make<NSString>(kAutoPlayOff), make<NSString>("Kitchen"));
+        useRows({"Memo", "Kitchen"});
+        selectedName = make<NSString>("Memo");
+
+        Ref<NSObject> controller = make<NSObject>();
+        SBLockScreenViewController_editRecording(controller, rt::sel("editRecording"));
+        renameField->setText(c.typed);
+        SBLockScreenViewController_alertViewClickedButtonAtIndex(controller, alertSelector(),
+                                                                 editRecording, 1);
+        editRecording->dismissWithClickedButtonIndex(0, false);
+        rt::send(timerChecker, &NSTimer::invalidate); // its target has no reminder check
+
+        const std::string now = c.renamed ? c.typed : "Memo";
+        EXPECT_EQ(root.read(recording(now)), "memo") << "typed '" << c.typed << "'";
+        EXPECT_EQ(root.read(recording("Kitchen")), "kitchen");
+        EXPECT_EQ(rowTitle(memoRows()[0])->string(), now);
+        EXPECT_TRUE(entryOf(recordingPrefs, make<NSString>(now)));
+        EXPECT_TRUE(stringEquals(entryOf(recordingAutoPrefs, make<NSString>(now)), kAutoPlayOn));
+        EXPECT_TRUE(
+            stringEquals(entryOf(recordingAutoPrefs, make<NSString>("Kitchen")), kAutoPlayOff));
+        EXPECT_EQ(recordingPrefs->count() + recordingAutoPrefs->count(), 3u);
+    }
+}
+
+TEST(BadLists, RemindersAndAutoPlayReadAsNoDictionaryOrAnEntryThatIsNotDue) {
+    const std::string past = "<date>2001-01-01T00:00:00Z</date>";
+    struct Case {
+        const char* what;
+        const char* reminders; // null: no file
+        std::string remindersBody;
+        const char* autoPlay;
+        std::string autoBody;
+        bool fires, plays;
+    };
+    const Case cases[] = {
+        {"no reminders file", nullptr, "", nullptr, "", false, false},
+        {"garbage reminders", "garbage", "", nullptr, "", false, false},
+        {"an array of reminders", "", "<array><date>2001-01-01T00:00:00Z</date></array>", nullptr,
+         "", false, false},
+        {"a string for the date", "", "<dict><key>Memo</key><string>2001-01-01</string></dict>",
+         nullptr, "", false, false},
+        {"a future date", "", "<dict><key>Memo</key><date>2040-01-01T00:00:00Z</date></dict>",
+         nullptr, "", false, false},
+        {"due, no auto-play file", "", "<dict><key>Memo</key>" + past + "</dict>", nullptr, "",
+         true, false},
+        {"due, garbage auto-play", "", "<dict><key>Memo</key>" + past + "</dict>", "garbage", "",
+         true, false},
+        {"due, a number for auto-play", "", "<dict><key>Memo</key>" + past + "</dict>", "",
+         "<dict><key>Memo</key><integer>1</integer></dict>", true, false},
+        {"due, auto-play on", "", "<dict><key>Memo</key>" + past + "</dict>", "",
+         "<dict><key>Memo</key><string>TRUE</string></dict>", true, true},
+    };
+    for (const auto& c : cases) {
+        TempRoot root;
+        recordAudio(recording("Memo"));
+        if (c.reminders)
+            root.write(kRemindersFile,
+                       *c.reminders ? std::string(c.reminders) : plist(c.remindersBody));
+        if (c.autoPlay)
+            root.write(kAutoPlayFile, *c.autoPlay ? std::string(c.autoPlay) : plist(c.autoBody));
+        loadStore();
+        useRows({"Memo"});
+        audioPlayer2 = nullptr;
+        const std::size_t alertsBefore = UIAlertView::visibleAlerts().size();
+
+        Ref<NSObject> controller = make<NSObject>();
+        SBLockScreenViewController_timerChecker(controller, rt::sel("timerChecker"));
+
+        EXPECT_EQ(UIAlertView::visibleAlerts().size() - alertsBefore, c.fires ? 1u : 0u) << c.what;
+        EXPECT_EQ(static_cast<bool>(audioPlayer2), c.plays) << c.what;
+        EXPECT_EQ(rt::send(audioPlayer2, &AVAudioPlayer::isPlaying), c.plays) << c.what;
+        // A fired reminder leaves no entry; one that is not due stays as it was.
+        if (recordingPrefs) {
+            EXPECT_EQ(recordingPrefs->objectForKey("Memo") != nullptr, !c.fires) << c.what;
+        }
+    }
+}
+
+TEST(BadAudio, AMemoFileThatIsNotAudioPlaysNothingAndLogsNothing) {
+    TempRoot root;
+    root.write(recording("junk"), "this is not an m4a file");
+    root.write(recording("empty"), "");
+    std::filesystem::create_directories(root.host(recording("folder")));
+    for (const char* memo : {"junk", "empty", "folder", "missing"}) {
+        selectedName = make<NSString>(memo);
+        const std::size_t logged = foundation::SystemLog::shared().lines().size();
+        const std::size_t players = audio::AudioDevice::shared().players().size();
+        SBLockScreenViewController_playRecording(nullptr, rt::sel("playRecording"));
+        EXPECT_FALSE(audioPlayer) << memo;
+        EXPECT_EQ(audio::AudioDevice::shared().players().size(), players) << memo;
+        EXPECT_EQ(foundation::SystemLog::shared().lines().size(), logged) << memo;
+    }
+}
