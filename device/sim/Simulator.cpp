@@ -167,7 +167,8 @@ void Simulator::execute(const Command& c) {
         c.expectWords(1, 1, "dump FILE.json");
         std::ofstream out(c.text(0));
         if (!out) throw c.error("cannot write '" + c.text(0) + "'");
-        out << state().dump(2) << '\n';
+        // Names on the device may hold bytes that are not UTF-8: they show as U+FFFD.
+        out << state().dump(2, ' ', false, json::error_handler_t::replace) << '\n';
         return;
     }
     // Device events: they need a running host.
