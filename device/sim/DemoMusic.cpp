@@ -81,7 +81,8 @@ float DemoMusic::sampleAt(double t) {
         s += 0.12 * level * envelope(inStep, 0.003, 0.05) *
              std::sin(kTwoPi * root * 4 * ratios[step] * t);
     }
-    s *= 0.3 + 0.7 * level;
+    // Overall gain: the loud parts peak just under full scale.
+    s *= 0.55 * (0.3 + 0.7 * level);
     return static_cast<float>(std::clamp(s, -1.0, 1.0));
 }
 
