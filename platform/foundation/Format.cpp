@@ -38,7 +38,7 @@ int readNumber(std::string_view f, std::size_t& i) {
     return n;
 }
 
-// The printf specification of a conversion with the given C conversion (e.g. "lld", "f").
+// The printf conversion specifier for the given C conversion (e.g. "lld", "f").
 std::string cSpec(const Conversion& c, std::string_view conversion, bool withPrecision = true) {
     std::string s = "%" + c.flags;
     if (c.width >= 0) s += std::to_string(c.width);
@@ -47,7 +47,7 @@ std::string cSpec(const Conversion& c, std::string_view conversion, bool withPre
     return s;
 }
 
-// Appends one value formatted by snprintf; the caller guarantees the spec matches V's type.
+// Appends one value formatted by snprintf; the caller guarantees the specifier matches V's type.
 template <class V> void appendC(std::string& out, const std::string& spec, V value) {
     char buf[128];
     int n = std::snprintf(buf, sizeof buf, spec.c_str(), value);
