@@ -27,7 +27,7 @@ if [ -f fuzz/CMakeLists.txt ]; then
     echo "== build/fuzz: libFuzzer targets"
     cmake -S . -B build/fuzz -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
         -DONDALINE_FUZZ=ON -DONDALINE_TESTS=OFF -DONDALINE_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build build/fuzz -j "$jobs"
+    cmake --build build/fuzz -j "$jobs" --target fuzzers
     scripts/fuzz.sh build/fuzz 20
 fi
 echo "== all suites passed"
