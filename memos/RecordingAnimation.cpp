@@ -8,6 +8,8 @@
 #include "meter/BladeForm.h"
 #include "meter/Forms.h"
 #include "meter/PageOffset.h"
+#include "meter/RevolverForm.h"
+#include "meter/TdAForm.h"
 #include "meter/ShifterForm.h"
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"
@@ -27,19 +29,6 @@ CGSize containerSize() {
 
 float memoPower() {
     return rt::send(recorder2, &AVAudioRecorder::averagePowerForChannel, 0u);
-}
-
-void revolver(float m) {
-    const std::pair<Ref<UIView>*, float> chambers[] = {
-        {&object9, 4.5f}, {&object8, 4.0f}, {&object7, 3.5f}, {&object6, 3.0f},
-        {&object5, 2.5f}, {&object4, 2.0f}, {&object3, 1.5f}, {&object2, 1.0f}};
-    for (const auto& [view, k] : chambers)
-        rt::send(*view, &UIView::setTransform,
-                 CGAffineTransformMakeRotation(static_cast<double>(k * m)));
-    for (const auto& [view, k] : chambers)
-        rt::send(*view, &UIView::setTransform,
-                 CGAffineTransformTranslate(rt::send(*view, &UIView::transform), 0,
-                                            static_cast<double>(k * m)));
 }
 
 // The blade's steps per level band for `object2` .. `object5`: the step divisor, and the turn
@@ -139,36 +128,11 @@ void circles(float m, CGSize L) {
     }
 }
 
-void tdAForm(float m) {
-    struct Element {
-        Ref<UIView>* view;
-        float divisor, sideways, depth;
-    };
-    const Element elements[] = {
-        {&object2, 7.0f, -2.8f, -4.2f}, {&object3, 6.0f, 3.6f, -4.2f},
-        {&object4, 6.0f, -3.6f, 4.2f},  {&object5, 7.0f, 2.8f, 4.2f},
-        {&object6, 8.2f, -1.2f, -4.2f}, {&object7, 7.6f, 2.0f, -4.2f},
-        {&object8, 7.6f, -2.0f, 4.2f},  {&object9, 8.2f, 1.2f, 4.2f},
-    };
-    const double grow = static_cast<double>(m / 11);
-    for (const Element& e : elements) {
-        CALayer* layer = rt::send(*e.view, &UIView::layer);
-        rt::send(layer, &CALayer::setTransform,
-                 CATransform3DMakeRotation(static_cast<double>(m / -e.divisor), 1, 0, 0));
-        rt::send(layer, &CALayer::setTransform,
-                 CATransform3DTranslate(rt::send(layer, &CALayer::transform),
-                                        static_cast<double>(e.sideways * m), static_cast<double>(m),
-                                        static_cast<double>(e.depth * m)));
-        rt::send(layer, &CALayer::setTransform,
-                 CATransform3DScale(rt::send(layer, &CALayer::transform), grow, grow, 0));
-    }
-}
-
 // The recording-time branch of a form of the tick's table.
 void runBranch(const char* form, float m) {
     const std::string_view f = form;
     if (f == "revolver")
-        revolver(m);
+        animateRevolverAt(m);
     else if (f == "blade")
         blade(m, containerSize());
     else if (f == "lotus")
@@ -182,7 +146,7 @@ void runBranch(const char* form, float m) {
     else if (f == "circles")
         circles(m, containerSize());
     else if (f == "tdA")
-        tdAForm(m);
+        animateTdAAt(m);
 }
 
 } // namespace

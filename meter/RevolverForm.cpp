@@ -6,7 +6,10 @@
 namespace ondaline {
 
 void animateRevolver() {
-    const float m = meter;
+    animateRevolverAt(meter);
+}
+
+void animateRevolverAt(float m) {
     struct Chamber {
         Ref<UIView>* view;
         float multiple;

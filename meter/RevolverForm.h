@@ -11,5 +11,7 @@ namespace ondaline {
 // down, each is translated by (0, k·m) in its turned frame. k·m is formed in single precision,
 // then widened.
 void animateRevolver();
+// The same for a level of the caller's (the recording-time tick uses the memo recorder's).
+void animateRevolverAt(float m);
 
 } // namespace ondaline

@@ -6,7 +6,10 @@
 namespace ondaline {
 
 void animateTdA() {
-    const float m = meter;
+    animateTdAAt(meter);
+}
+
+void animateTdAAt(float m) {
     struct Element {
         Ref<UIView>* view;
         float divisor;  // of the tilt

@@ -16,5 +16,7 @@ namespace ondaline {
 // (m/11, m/11, 0), each step reading the layer's transform back. The quotients and multiples of m
 // are formed in single precision, then widened.
 void animateTdA();
+// The same for a level of the caller's (the recording-time tick uses the memo recorder's).
+void animateTdAAt(float m);
 
 } // namespace ondaline
