@@ -16,10 +16,10 @@ AddonLoader::~AddonLoader() {
 }
 
 Status AddonLoader::load(const std::string& path) {
-    if (handle_) return {"the add-on " + path_ + " is already loaded"};
+    if (handle_) return {"the " + what_ + " " + path_ + " is already loaded"};
     dlerror(); // clear a stale message
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return {"cannot load the add-on: " + lastDlError()};
+    if (!handle) return {"cannot load the " + what_ + ": " + lastDlError()};
     handle_ = handle;
     path_ = path;
     return {};
@@ -30,12 +30,12 @@ Status AddonLoader::unload() {
     dlerror();
     const int closed = dlclose(handle_);
     handle_ = nullptr;
-    if (closed != 0) return {"cannot unload the add-on " + path_ + ": " + lastDlError()};
+    if (closed != 0) return {"cannot unload the " + what_ + " " + path_ + ": " + lastDlError()};
     if (void* still = dlopen(path_.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
         dlclose(still);
-        return {"the add-on " + path_ +
+        return {"the " + what_ + " " + path_ +
                 " stayed loaded after dlclose (unique symbols or another reference pin it); its "
-                "state would survive the restart"};
+                "state would survive into its next load"};
     }
     return {};
 }

@@ -1,4 +1,4 @@
-// Loads the add-on library into the host process and unloads it again, as the phone's hooking
+// Loads a library (the add-on into the host, a pane into the Settings app) and unloads it again, as the phone's hooking
 // framework does: `dlopen` by file path (RTLD_NOW | RTLD_LOCAL), which runs the library's module
 // initialiser (the add-on installs its hooks there), and `dlclose`, which runs its static
 // destructors. After closing, the loader asks `dlopen(path, RTLD_NOLOAD)` whether the library is
@@ -9,12 +9,14 @@
 #include "device/springboard/Status.h"
 
 #include <string>
+#include <utility>
 
 namespace springboard {
 
 class AddonLoader {
 public:
-    AddonLoader() = default;
+    // `what` names the library in messages: "add-on", "pane".
+    explicit AddonLoader(std::string what = "add-on") : what_(std::move(what)) {}
     ~AddonLoader(); // unloads a library still loaded
     AddonLoader(const AddonLoader&) = delete;
     AddonLoader& operator=(const AddonLoader&) = delete;
@@ -28,6 +30,7 @@ public:
     [[nodiscard]] const std::string& path() const { return path_; }
 
 private:
+    std::string what_;
     void* handle_ = nullptr;
     std::string path_;
 };
