@@ -10,6 +10,7 @@
 //                               (raw output to /dev/null, 50 frames a second) fed the same audio
 //                               through a FIFO for the same 20 s (skipped when cava is missing)
 //
+// The lock screen is kept lit (auto-lock never), so that every second shows the bars moving.
 // Every program runs as a child process; wall times are the best of a few rounds, CPU times are
 // the children's own (user + system, from wait4). The audio is the demo's music, written once as
 // a WAV file, so that both sides of every ratio hear the same sound.
@@ -100,7 +101,7 @@ void writeWav(const std::filesystem::path& path, double seconds) {
 
 std::string exportScript() {
     const auto script = g_dir / "export.txt";
-    std::ofstream(script) << "screen 320 568 2\n"
+    std::ofstream(script) << "screen 320 568 2\nautolock never\n"
                           << "mic file " << (g_dir / "music.wav").string() << "\n"
                           << "boot\npref visualizer true\npref form \"bars\"\nrespring\n"
                           << "video start " << (g_dir / "export.mp4").string() << " " << kFps
@@ -171,7 +172,8 @@ void BM_LiveVersusCava20s(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         const pid_t live =
             spawn(g_sim + " window --headless --seconds " + std::to_string(kSeconds) +
-                  " --mic file " + (g_dir / "music.wav").string() + " --form bars --root " +
+                  " --mic file " + (g_dir / "music.wav").string() +
+                  " --form bars --autolock never --root " +
                   (g_dir / "live-root").string() + " </dev/null >/dev/null 2>&1");
         const pid_t cava = spawn("cava -p " + config.string() + " </dev/null >/dev/null 2>&1");
         // The same music, at its real pace, into cava's FIFO.

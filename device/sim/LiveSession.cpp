@@ -507,6 +507,7 @@ std::string liveStartupScript(const LiveOptions& o) {
     }
     if (!o.companion.empty()) s << "companion " << quoted(o.companion) << '\n';
     if (!o.wallpaper.empty()) s << "wallpaper " << quoted(o.wallpaper) << '\n';
+    if (!o.autolock.empty()) s << "autolock " << quoted(o.autolock) << '\n';
     if (o.mic.empty()) {
         s << "mic device\n";
     } else if (o.mic[0] == "demo") {

@@ -22,6 +22,7 @@ struct LiveOptions {
     std::vector<double> screen;   // W H [SCALE]; empty: 320 × 568 at 2
     std::string companion;        // absent, disabled or enabled; empty: absent
     std::string wallpaper;        // a PNG
+    std::string autolock;         // seconds or "never"; empty: the phone's 8 s
     std::vector<std::string> mic; // the words after `mic` (or "demo [SECONDS]"); empty: device
     std::string root;
     std::string script;

@@ -114,7 +114,9 @@ void Simulator::wait(double seconds) { NSRunLoop::mainRunLoop()->runFor(seconds)
 void Simulator::execute(const Command& c) {
     const std::string& n = c.name;
     if (auto it = commands_.find(n); it != commands_.end()) return it->second(*this, c);
-    if (n == "screen" || n == "clock" || n == "companion" || n == "seed") return configure(c);
+    if (n == "screen" || n == "clock" || n == "companion" || n == "seed" ||
+        n == "autolock")
+        return configure(c);
     if (n == "mic") return microphone(c);
     if (n == "pref" || n == "pref-delete" || n == "pref-file") return preference(c);
     if (n == "wallpaper") {
@@ -221,6 +223,15 @@ void Simulator::configure(const Command& c) {
         auto mode = companion::parseMode(c.text(0));
         if (!mode) throw c.error("usage: companion absent|disabled|enabled");
         config_.companion = *mode;
+    } else if (c.name == "autolock") {
+        c.expectWords(1, 1, "autolock SECONDS|never");
+        if (c.text(0) == "never") {
+            config_.idleSeconds = 0;
+        } else {
+            const double seconds = c.number(0);
+            if (!(seconds > 0)) throw c.error("usage: autolock SECONDS|never (SECONDS above 0)");
+            config_.idleSeconds = seconds;
+        }
     } else if (c.name == "seed") {
         c.expectWords(1, 1, "seed N");
         foundation::seedRandom(static_cast<std::uint64_t>(c.integer(0)));

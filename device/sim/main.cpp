@@ -3,7 +3,8 @@
 //   ondaline-sim run SCRIPT [--root DIR] [--keep] [--addon LIB] [--quiet]
 //   ondaline-sim demo [--out DIR] [--seconds N] [--fps N] [--quiet]
 //   ondaline-sim window [--screen W H [SCALE]] [--companion MODE] [--wallpaper PNG] [--mic SRC]
-//                       [--root DIR] [--script FILE] [--headless --seconds N]
+//                       [--autolock SECONDS|never] [--root DIR] [--script FILE]
+//                       [--headless --seconds N]
 //
 // `run` plays a script headless on the virtual clock (as fast as the CPU allows) and exits 0 when
 // the script ran, 2 with `FILE:LINE: message` on a script error, 1 when the device could not be
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
         ->expected(2, 3);
     window->add_option("--companion", live.companion, "absent, disabled or enabled");
     window->add_option("--wallpaper", live.wallpaper, "A PNG for the wallpaper");
+    window->add_option("--autolock", live.autolock,
+                       "Seconds before the idle lock screen goes dark, or never (default 8)");
     window
         ->add_option("--mic", live.mic,
                      "The microphone: device (default in the window), tone HZ DBFS, noise DBFS,\n"

@@ -290,7 +290,7 @@ void Springboard::relock(bool lightDisplay) {
 
 // A camera in use keeps the display lit (its `_didActivate`), until its page closes.
 void Springboard::startIdleCountdown() {
-    if (displayOn_ && locked_ && !camera_.isActive())
+    if (displayOn_ && locked_ && !camera_.isActive() && config_.idleSeconds > 0)
         backlight_.restartIdleCountdown(backlightController_, config_.idleSeconds);
     else
         backlight_.stopIdleCountdown();

@@ -35,7 +35,8 @@ struct Configuration {
     // The add-on library; empty boots the host without it.
     std::string addonPath;
     companion::Mode companion = companion::Mode::Absent;
-    // Seconds of no activity on the lit lock screen before the backlight fades out.
+    // Seconds of no activity on the lit lock screen before the backlight fades out; 0 or less
+    // keeps it lit (the phone's auto-lock set to never).
     double idleSeconds = 8;
     double fadeSeconds = 0.5;
     // The main screen, in points, and its pixels per point.

@@ -121,6 +121,34 @@ TEST(LockScreenRun, MeteringPausesForNotificationsPagesAndTheDisplay) {
     EXPECT_EQ(simtest::countTimers(sim.dump("on.json"), "checkPeak"), 1u);
 }
 
+// The lit lock screen goes dark after its auto-lock time without activity; "never" keeps it lit.
+TEST(LockScreenRun, AutolockSetsWhenTheIdleScreenGoesDark) {
+    struct Case {
+        const char* setting;
+        double lastLit, firstDark; // seconds after the respring; < 0: not checked
+    };
+    for (const Case& c : {Case{"", 7.5, 9}, Case{"autolock 3\n", 2.5, 4},
+                          Case{"autolock never\n", 60, -1}}) {
+        SimRun sim;
+        std::string script = std::string("mic tone 440 -20\n") + c.setting + kVisualizerOn +
+                             "wait " + std::to_string(c.lastLit) + "s\ndump " +
+                             sim.dumpPath("lit.json") + "\n";
+        if (c.firstDark > 0)
+            script += "wait " + std::to_string(c.firstDark - c.lastLit) + "s\ndump " +
+                      sim.dumpPath("dark.json") + "\n";
+        auto r = sim.run(script);
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
+        EXPECT_EQ(sim.dump("lit.json")["display"], "on") << c.setting;
+        EXPECT_EQ(simtest::countTimers(sim.dump("lit.json"), "checkPeak"), 1u) << c.setting;
+        if (c.firstDark > 0) {
+            EXPECT_EQ(sim.dump("dark.json")["display"], "off") << c.setting;
+        }
+    }
+    SimRun sim;
+    for (const char* bad : {"autolock 0\n", "autolock soon\n", "autolock\n"})
+        EXPECT_EQ(sim.run(bad).exitCode, 2) << bad;
+}
+
 TEST(LockScreenRun, LockCyclesLeaveOneMarkerAndOneRecogniser) {
     SimRun sim;
     std::string script = std::string("mic silence\n") + kVisualizerOn;

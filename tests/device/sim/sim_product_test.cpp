@@ -105,9 +105,10 @@ TEST(LiveStartup, OptionsBecomeTheStartupScript) {
     EXPECT_EQ(sim::liveStartupScript(o), "mic device\nboot\n");
     o.screen = {375, 667, 3};
     o.companion = "enabled";
+    o.autolock = "never";
     o.mic = {"demo", "20"};
     o.form = "tdA";
     EXPECT_EQ(sim::liveStartupScript(o), "screen 375 667 3\ncompanion \"enabled\"\n"
-                                         "mic-demo \"20\"\nboot\npref visualizer true\n"
+                                         "autolock \"never\"\nmic-demo \"20\"\nboot\npref visualizer true\n"
                                          "pref form \"tdA\"\nrespring\n");
 }
