@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <string_view>
 #include <sys/stat.h>
@@ -61,6 +62,7 @@ Renderer::Renderer()
 
 Renderer::~Renderer() {
     cairo_surface_destroy(frame_);
+    cairo_surface_destroy(scratch_);
     cairo_surface_destroy(wallpaper_);
     cairo_font_face_destroy(regularFace_);
     cairo_font_face_destroy(boldFace_);
@@ -71,6 +73,7 @@ Status Renderer::ensureFrame(int width, int height) {
         cairo_image_surface_get_height(frame_) == height)
         return {};
     cairo_surface_destroy(frame_);
+    drawnValid_ = false;
     frame_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     if (const cairo_status_t status = cairo_surface_status(frame_);
         status != CAIRO_STATUS_SUCCESS) {
@@ -78,6 +81,20 @@ Status Renderer::ensureFrame(int width, int height) {
         frame_ = nullptr;
         return {std::string("cannot make a frame of ") + std::to_string(width) + "x" +
                 std::to_string(height) + " pixels: " + cairo_status_to_string(status)};
+    }
+    return {};
+}
+
+Status Renderer::ensureScratch(int width, int height) {
+    if (scratch_ != nullptr && cairo_image_surface_get_width(scratch_) == width &&
+        cairo_image_surface_get_height(scratch_) == height)
+        return {};
+    cairo_surface_destroy(scratch_);
+    scratch_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (cairo_surface_status(scratch_) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(scratch_);
+        scratch_ = nullptr;
+        return {"out of memory"};
     }
     return {};
 }
@@ -127,40 +144,178 @@ Status Renderer::ensureWallpaper(const Wallpaper& wallpaper) {
         error = std::string("cannot draw the wallpaper: ") + cairo_status_to_string(status);
     wallpaperKey_ = key;
     wallpaperError_ = error;
+    wallpaperRedrawn_ = true;
     return {error};
 }
 
+namespace {
+
+
+// Every pixel a shape of the given size can touch once transformed to the device (one pixel more
+// on each side for antialiasing), inside `within`.
+PixelRect deviceBox(const CGAffineTransform& toDevice, double w, double h, const PixelRect& within) {
+    const CGRect r = CGRectApplyAffineTransform(CGRectMake(0, 0, w, h), toDevice);
+    double x0 = std::floor(r.origin.x) - 1, y0 = std::floor(r.origin.y) - 1;
+    double x1 = std::ceil(r.origin.x + r.size.width) + 1;
+    double y1 = std::ceil(r.origin.y + r.size.height) + 1;
+    if (!(x0 == x0 && y0 == y0 && x1 == x1 && y1 == y1)) return {}; // NaN
+    x0 = std::max(x0, double(within.x));
+    y0 = std::max(y0, double(within.y));
+    x1 = std::min(x1, double(within.x) + within.width);
+    y1 = std::min(y1, double(within.y) + within.height);
+    if (!(x1 > x0 && y1 > y0)) return {};
+    return {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+}
+
+// A plain rectangle: a background alone, square corners and no turn, so that how much it covers a
+// pixel is how much it covers the pixel's column times how much it covers its row.
+bool isPlainRectangle(const CGAffineTransform& t, double radius, bool imageOrText) {
+    return !imageOrText && radius <= 0 && t.b == 0 && t.c == 0;
+}
+
+// Where a side of an upright node lands on the device: from `origin` over `scale · length`, as
+// Cairo's own transform of the node's corners computes it.
+void deviceSpan(double origin, double scale, double length, double& lo, double& hi) {
+    const double end = scale * length + origin;
+    lo = std::min(origin, end);
+    hi = std::max(origin, end);
+}
+
+void setMatrix(cairo_t* cr, const CGAffineTransform& t) {
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, t.a, t.b, t.c, t.d, t.tx, t.ty);
+    cairo_set_matrix(cr, &m);
+}
+
+} // namespace
+
+PixelRect Renderer::damageBounds() const {
+    PixelRect bounds;
+    for (const PixelRect& r : damage_.rects())
+        bounds = boundingBox(bounds, r);
+    return bounds;
+}
+
 Status Renderer::render(const Scene& scene) {
+    ++renders_;
     const double w = scene.size.width * scene.scale, h = scene.size.height * scene.scale;
     if (!(scene.size.width > 0 && scene.size.height > 0 && scene.scale > 0) || !(w < kMaxPixels) ||
-        !(h < kMaxPixels))
+        !(h < kMaxPixels)) {
+        damage_.clear();
         return {"cannot draw a scene of " + std::to_string(scene.size.width) + "x" +
                 std::to_string(scene.size.height) + " points at scale " +
                 std::to_string(scene.scale)};
+    }
     const int pixelsWide = std::max(1, int(std::lround(w)));
     const int pixelsHigh = std::max(1, int(std::lround(h)));
     if (Status s = ensureFrame(pixelsWide, pixelsHigh); !s) return s;
     const Status wallpaper = ensureWallpaper(scene.wallpaper);
+    const bool whole = !drawnValid_ || wallpaperRedrawn_;
+    wallpaperRedrawn_ = false;
 
-    cairo_t* cr = cairo_create(frame_);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, wallpaper_, 0, 0);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    DisplayList list;
+    const PixelRect frameBox{0, 0, pixelsWide, pixelsHigh};
     const CGAffineTransform pointsToPixels = CGAffineTransformMakeScale(scene.scale, scene.scale);
     for (const Node& root : scene.roots)
-        drawNode(cr, root, pointsToPixels, 1);
+        collect(list, root, pointsToPixels, 1, -1, frameBox);
+
+    // The damage: where an item differs from the one drawn at its place in the list last time,
+    // both where it was and where it is now.
+    damage_.clear();
+    if (whole) {
+        damage_.add(frameBox);
+    } else {
+        const std::size_t n = std::max(list.items.size(), drawn_.items.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i >= drawn_.items.size()) {
+                damage_.add(list.items[i].box);
+            } else if (i >= list.items.size()) {
+                damage_.add(drawn_.items[i].box);
+            } else if (!sameItem(drawn_, drawn_.items[i], list, list.items[i])) {
+                addChange(drawn_, drawn_.items[i], list, list.items[i]);
+            }
+        }
+    }
+    if (damage_.empty()) {
+        drawn_ = std::move(list);
+        return wallpaper;
+    }
+
+    // Every pixel of the damage is drawn again from the wallpaper up, with each item that touches
+    // it, and nothing outside it changes. Cairo composites a shape it has to cut (at a clip, or
+    // at the edge of a smaller surface) a little differently, by one or a few in a channel, and
+    // the frame must not depend on what changed: so a plain rectangle is cut to the damage here,
+    // along whole pixels where no coverage changes, and any other item touching the damage is
+    // drawn in full on a frame-sized scratch surface, from which only the damage is copied.
+    // Drawn whole or made only of plain rectangles, the damage is drawn straight into the frame.
+    const std::vector<PixelRect>& rects = damage_.rects();
+    bool direct = true;
+    for (const Item& item : list.items)
+        if (!item.plain && damage_.touches(item.box)) direct = false;
+    const bool everything = rects.size() == 1 && rects[0] == frameBox;
+    if (everything) direct = true;
+    if (!direct) {
+        if (Status s = ensureScratch(pixelsWide, pixelsHigh); !s) {
+            drawnValid_ = false;
+            return s;
+        }
+    }
+    cairo_t* cr = cairo_create(direct ? frame_ : scratch_);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, wallpaper_, 0, 0);
+    for (const PixelRect& r : rects)
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_save(cr); // no clip: each item's own clips go on this
+    int clip = -1;
+    for (const Item& item : list.items) {
+        if (!damage_.touches(item.box)) continue;
+        if (item.plain) {
+            for (const PixelRect& r : rects)
+                if (r.overlaps(item.box)) paintPlainPart(cr, item, r);
+            continue;
+        }
+        if (item.clip != clip) {
+            cairo_restore(cr);
+            cairo_save(cr);
+            applyClips(cr, list, item.clip);
+            clip = item.clip;
+        }
+        paintItem(cr, item);
+    }
+    cairo_restore(cr);
     const cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
+    if (!direct) {
+        cairo_surface_flush(scratch_);
+        cairo_surface_flush(frame_);
+        std::uint8_t* const to = cairo_image_surface_get_data(frame_);
+        const std::uint8_t* const from = cairo_image_surface_get_data(scratch_);
+        const int stride = cairo_image_surface_get_stride(frame_);
+        for (const PixelRect& r : rects)
+            for (int y = r.y; y < r.y + r.height; ++y) {
+                const std::ptrdiff_t at = std::ptrdiff_t(y) * stride + std::ptrdiff_t(r.x) * 4;
+                std::memcpy(to + at, from + at, std::size_t(r.width) * 4);
+            }
+        cairo_surface_mark_dirty(frame_);
+    }
     cairo_surface_flush(frame_);
 
-    if (status != CAIRO_STATUS_SUCCESS)
+    if (status != CAIRO_STATUS_SUCCESS) {
+        // What the frame holds is unknown: the next one is drawn whole.
+        drawnValid_ = false;
+        damage_.clear();
+        damage_.add(frameBox);
         return {std::string("cannot draw the scene: ") + cairo_status_to_string(status)};
+    }
+    drawn_ = std::move(list);
+    drawnValid_ = true;
     return wallpaper;
 }
 
-void Renderer::drawNode(cairo_t* cr, const Node& node, const CGAffineTransform& parentToDevice,
-                        double parentAlpha) {
+void Renderer::collect(DisplayList& list, const Node& node, const CGAffineTransform& parentToDevice,
+                       double parentAlpha, int clip, const PixelRect& clipBox) const {
     if (node.hidden) return;
     const double alpha = parentAlpha * clamp01(node.alpha);
     if (alpha <= 0) return;
@@ -179,48 +334,182 @@ void Renderer::drawNode(cairo_t* cr, const Node& node, const CGAffineTransform& 
     if (!(std::fabs(det) > 1e-12) || !std::isfinite(det) || !std::isfinite(toDevice.tx) ||
         !std::isfinite(toDevice.ty))
         return;
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, toDevice.a, toDevice.b, toDevice.c, toDevice.d, toDevice.tx, toDevice.ty);
-    cairo_set_matrix(cr, &m);
 
     const double radius =
         node.cornerRadius > 0 ? std::min(node.cornerRadius, std::min(w, h) / 2) : 0;
     const bool hasArea = w > 0 && h > 0;
+    const PixelRect box = hasArea ? deviceBox(toDevice, w, h, clipBox) : PixelRect{};
 
-    if (hasArea && node.background && node.background->a > 0) {
-        addShape(cr, w, h, radius);
-        setSource(cr, *node.background, alpha);
-        cairo_fill(cr);
-    }
-    if (hasArea && node.image) {
-        cairo_save(cr);
-        addShape(cr, w, h, radius);
-        cairo_clip(cr);
-        cairo_scale(cr, w / node.image->width(), h / node.image->height());
-        cairo_set_source_surface(cr, node.image->surface(), 0, 0);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_paint_with_alpha(cr, alpha);
-        cairo_restore(cr);
-    }
-    if (hasArea && node.text && !node.text->string.empty() && node.text->fontSize > 0) {
-        cairo_save(cr);
-        addShape(cr, w, h, radius);
-        cairo_clip(cr);
-        drawText(cr, *node.text, w, h, alpha);
-        cairo_restore(cr);
+    if (!box.empty()) {
+        Item item{toDevice, w, h, radius, alpha, {}, {}, {}, clip, box};
+        if (node.background && node.background->a > 0) item.background = *node.background;
+        item.image = node.image;
+        if (node.text && !node.text->string.empty() && node.text->fontSize > 0)
+            item.text = *node.text;
+        if (clip < 0 && item.background &&
+            isPlainRectangle(toDevice, radius, item.image || item.text)) {
+            item.plain = true;
+            deviceSpan(toDevice.tx, toDevice.a, w, item.x0, item.x1);
+            deviceSpan(toDevice.ty, toDevice.d, h, item.y0, item.y1);
+        }
+        if (item.background || item.image || item.text) list.items.push_back(std::move(item));
     }
     if (node.children.empty()) return;
+    int childClip = clip;
+    PixelRect childBox = clipBox;
     if (node.clipsToBounds) {
-        cairo_save(cr);
-        addShape(cr, w, h, radius);
-        cairo_clip(cr);
+        list.clips.push_back(Clip{toDevice, w, h, radius, clip, box});
+        childClip = int(list.clips.size()) - 1;
+        childBox = box;
     }
     for (const Node& child : node.children)
-        drawNode(cr, child, toDevice, alpha);
-    if (node.clipsToBounds) cairo_restore(cr);
+        collect(list, child, toDevice, alpha, childClip, childBox);
 }
 
-void Renderer::drawText(cairo_t* cr, const Text& text, double width, double height, double alpha) {
+namespace {
+
+// The pixels [from, to) along one axis that two spans cover alike: all of them when the spans
+// have the same ends, else the ones both cover whole.
+void sameCoverage(double a0, double a1, double b0, double b1, int& from, int& to) {
+    if (a0 == b0 && a1 == b1) {
+        from = std::numeric_limits<int>::min() / 2;
+        to = std::numeric_limits<int>::max() / 2;
+        return;
+    }
+    from = int(std::ceil(std::max(a0, b0)));
+    to = int(std::floor(std::min(a1, b1)));
+}
+
+PixelRect intersection(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width);
+    const int y1 = std::min(a.y + a.height, b.y + b.height);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// Adds the parts of `a` outside `hole`: up to four rectangles.
+void addOutside(Damage& damage, const PixelRect& a, const PixelRect& hole) {
+    const PixelRect h = intersection(a, hole);
+    if (h.empty()) {
+        damage.add(a);
+        return;
+    }
+    damage.add({a.x, a.y, a.width, h.y - a.y});                                 // above
+    damage.add({a.x, h.y + h.height, a.width, a.y + a.height - h.y - h.height}); // below
+    damage.add({a.x, h.y, h.x - a.x, h.height});                                 // left
+    damage.add({h.x + h.width, h.y, a.x + a.width - h.x - h.width, h.height});   // right
+}
+
+} // namespace
+
+// An item that changed is damage where it was and where it is, except where a plain rectangle
+// of the same colour covered pixels alike before and after: a bar that grows changes only its end.
+void Renderer::addChange(const DisplayList& before, const Item& was, const DisplayList& after,
+                         const Item& is) {
+    const bool alike = isPlainRectangle(was.toDevice, was.radius, was.image || was.text) &&
+                       isPlainRectangle(is.toDevice, is.radius, is.image || is.text) &&
+                       was.background == is.background && was.alpha == is.alpha &&
+                       sameClips(before, was.clip, after, is.clip);
+    if (!alike) {
+        damage_.add(was.box);
+        damage_.add(is.box);
+        return;
+    }
+    double wx0, wx1, wy0, wy1, ix0, ix1, iy0, iy1;
+    deviceSpan(was.toDevice.tx, was.toDevice.a, was.width, wx0, wx1);
+    deviceSpan(was.toDevice.ty, was.toDevice.d, was.height, wy0, wy1);
+    deviceSpan(is.toDevice.tx, is.toDevice.a, is.width, ix0, ix1);
+    deviceSpan(is.toDevice.ty, is.toDevice.d, is.height, iy0, iy1);
+    int x0, x1, y0, y1;
+    sameCoverage(wx0, wx1, ix0, ix1, x0, x1);
+    sameCoverage(wy0, wy1, iy0, iy1, y0, y1);
+    PixelRect hole;
+    if (x1 > x0 && y1 > y0) hole = intersection(intersection({x0, y0, x1 - x0, y1 - y0}, was.box), is.box);
+    addOutside(damage_, was.box, hole);
+    addOutside(damage_, is.box, hole);
+}
+
+bool Renderer::sameClips(const DisplayList& a, int ca, const DisplayList& b, int cb) {
+    while (ca >= 0 && cb >= 0) {
+        const Clip& x = a.clips[std::size_t(ca)];
+        const Clip& y = b.clips[std::size_t(cb)];
+        if (!(x.toDevice == y.toDevice && x.width == y.width && x.height == y.height &&
+              x.radius == y.radius && x.box == y.box))
+            return false;
+        ca = x.parent;
+        cb = y.parent;
+    }
+    return ca < 0 && cb < 0;
+}
+
+bool Renderer::sameItem(const DisplayList& a, const Item& x, const DisplayList& b, const Item& y) {
+    return x.toDevice == y.toDevice && x.width == y.width && x.height == y.height &&
+           x.radius == y.radius && x.alpha == y.alpha && x.background == y.background &&
+           x.image == y.image && x.text == y.text && x.box == y.box &&
+           sameClips(a, x.clip, b, y.clip);
+}
+
+// The item's clips, outermost first, each in its own node's coordinates.
+void Renderer::applyClips(cairo_t* cr, const DisplayList& list, int clip) const {
+    std::vector<int> chain;
+    for (int c = clip; c >= 0; c = list.clips[std::size_t(c)].parent)
+        chain.push_back(c);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const Clip& c = list.clips[std::size_t(*it)];
+        setMatrix(cr, c.toDevice);
+        addShape(cr, c.width, c.height, c.radius);
+        cairo_clip(cr);
+    }
+}
+
+void Renderer::paintPlainPart(cairo_t* cr, const Item& item, const PixelRect& area) {
+    const double x0 = std::max(item.x0, double(area.x));
+    const double y0 = std::max(item.y0, double(area.y));
+    const double x1 = std::min(item.x1, double(area.x + area.width));
+    const double y1 = std::min(item.y1, double(area.y + area.height));
+    if (!(x1 > x0 && y1 > y0)) return;
+    // Corners, not a corner and a size: Cairo turns each coordinate into its fixed point on its
+    // own, so an edge lands on the same spot however the rectangle was cut.
+    cairo_identity_matrix(cr);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_line_to(cr, x0, y1);
+    cairo_close_path(cr);
+    setSource(cr, *item.background, item.alpha);
+    cairo_fill(cr);
+}
+
+void Renderer::paintItem(cairo_t* cr, const Item& item) const {
+    setMatrix(cr, item.toDevice);
+    const double w = item.width, h = item.height;
+    if (item.background) {
+        addShape(cr, w, h, item.radius);
+        setSource(cr, *item.background, item.alpha);
+        cairo_fill(cr);
+    }
+    if (item.image) {
+        cairo_save(cr);
+        addShape(cr, w, h, item.radius);
+        cairo_clip(cr);
+        cairo_scale(cr, w / item.image->width(), h / item.image->height());
+        cairo_set_source_surface(cr, item.image->surface(), 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_paint_with_alpha(cr, item.alpha);
+        cairo_restore(cr);
+    }
+    if (item.text) {
+        cairo_save(cr);
+        addShape(cr, w, h, item.radius);
+        cairo_clip(cr);
+        drawText(cr, *item.text, w, h, item.alpha);
+        cairo_restore(cr);
+    }
+}
+
+void Renderer::drawText(cairo_t* cr, const Text& text, double width, double height,
+                        double alpha) const {
     cairo_set_font_face(cr, text.bold ? boldFace_ : regularFace_);
     cairo_set_font_size(cr, text.fontSize);
     setSource(cr, text.colour, alpha);

@@ -6,18 +6,32 @@
 // as a frame-sized surface and copied in at the start of each frame; the cache is rebuilt when the
 // path, the file on disk (its modification time or size), the colour or the frame size changes.
 //
+// Each frame is drawn over the previous one, and only where it differs: the scene is flattened into
+// a list of painted items (a node's background, image and text, with its place on the frame and
+// its clips), which is compared item by item with the last frame's. A pixel that no changed item
+// touches, before or after, shows the same items in the same order and is left as it is; the rest
+// (the damage) gets the wallpaper and every item over it again, drawn with the damage as the clip.
+// The result is the same, pixel for pixel, as drawing the whole scene afresh: the frame is mostly
+// static (the clock, the labels, the wallpaper), and copying and blending every pixel of it each
+// tick is most of what drawing costs. `damage()` tells what the last render changed, so whoever
+// passes the frame on (a window's texture, a video's colour conversion) can copy only that part.
+//
 // Pixels are premultiplied ARGB32 in native byte order, one 32-bit word a pixel (0xAARRGGBB), rows
 // `stride()` bytes apart: SDL_PIXELFORMAT_ARGB8888 and FFmpeg's AV_PIX_FMT_RGB32 on a little-endian
 // machine. With an opaque wallpaper every pixel is opaque.
 #pragma once
 
+#include "device/render/Damage.h"
 #include "device/render/Scene.h"
 
 #include <cairo.h>
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace render {
 
@@ -53,7 +67,42 @@ public:
     // One pixel of the frame with its alpha divided out; transparent black outside the frame.
     [[nodiscard]] Rgba pixelAt(int x, int y) const;
 
+    // What the last render changed: disjoint rectangles inside the frame, empty when the frame is
+    // as it was; the whole frame after the first render, a new size or a new wallpaper.
+    [[nodiscard]] const std::vector<PixelRect>& damage() const { return damage_.rects(); }
+    // The smallest rectangle holding the damage (empty: nothing changed).
+    [[nodiscard]] PixelRect damageBounds() const;
+    // How many renders have been asked for; whoever copies the frame on can tell from it whether
+    // the damage alone brings its copy up to date (it does after exactly one more render).
+    [[nodiscard]] std::uint64_t renderCount() const { return renders_; }
+
 private:
+    // Where and how a clipping node clips its descendants; `parent` is the clip around it.
+    struct Clip {
+        CGAffineTransform toDevice;
+        double width = 0, height = 0, radius = 0;
+        int parent = -1;
+        PixelRect box; // on the frame, inside the parent's box
+    };
+    // One node's own painting: background, image and text inside its (rounded) bounds.
+    struct Item {
+        CGAffineTransform toDevice;
+        double width = 0, height = 0, radius = 0, alpha = 1;
+        std::optional<Rgba> background; // only when it shows
+        std::shared_ptr<const Image> image;
+        std::optional<Text> text; // only when it shows
+        int clip = -1;
+        PixelRect box; // every pixel it can touch, inside its clips and the frame
+        // A plain rectangle (a background alone, square, upright, unclipped) is drawn as its
+        // place on the frame, so that it can be cut to the damage: [x0, x1) × [y0, y1).
+        bool plain = false;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    struct DisplayList {
+        std::vector<Item> items; // back to front
+        std::vector<Clip> clips;
+    };
+
     struct WallpaperKey {
         std::string path;
         time_t mtimeSec = 0;
@@ -66,14 +115,30 @@ private:
 
     Status ensureFrame(int width, int height);
     Status ensureWallpaper(const Wallpaper& wallpaper);
-    void drawNode(cairo_t* cr, const Node& node, const CGAffineTransform& parentToDevice,
-                  double parentAlpha);
-    void drawText(cairo_t* cr, const Text& text, double width, double height, double alpha);
+    Status ensureScratch(int width, int height);
+    void collect(DisplayList& list, const Node& node, const CGAffineTransform& parentToDevice,
+                 double parentAlpha, int clip, const PixelRect& clipBox) const;
+    [[nodiscard]] static bool sameClips(const DisplayList& a, int ca, const DisplayList& b, int cb);
+    [[nodiscard]] static bool sameItem(const DisplayList& a, const Item& x, const DisplayList& b,
+                                       const Item& y);
+    void addChange(const DisplayList& before, const Item& was, const DisplayList& after,
+                   const Item& is);
+    void applyClips(cairo_t* cr, const DisplayList& list, int clip) const;
+    void paintItem(cairo_t* cr, const Item& item) const;
+    // A plain rectangle's part inside `area`.
+    static void paintPlainPart(cairo_t* cr, const Item& item, const PixelRect& area);
+    void drawText(cairo_t* cr, const Text& text, double width, double height, double alpha) const;
 
     cairo_surface_t* frame_ = nullptr;
     cairo_surface_t* wallpaper_ = nullptr; // frame-sized, colour and image composited
+    cairo_surface_t* scratch_ = nullptr;   // where damage is drawn before it is copied in
     WallpaperKey wallpaperKey_;
     std::string wallpaperError_; // why the cached wallpaper lacks its image, reported every frame
+    bool wallpaperRedrawn_ = false; // since the last frame
+    DisplayList drawn_;             // what the frame shows; empty items and no frame: nothing yet
+    bool drawnValid_ = false;       // false: the next frame is drawn whole
+    Damage damage_;
+    std::uint64_t renders_ = 0;
     cairo_font_face_t* regularFace_ = nullptr;
     cairo_font_face_t* boldFace_ = nullptr;
 };

@@ -37,6 +37,7 @@ struct Text {
     Rgba colour{0, 0, 0, 1};
     TextAlignment alignment = TextAlignment::Left;
     bool bold = false;
+    bool operator==(const Text&) const = default;
 };
 
 struct Node {

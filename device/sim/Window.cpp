@@ -56,9 +56,25 @@ Window::~Window() {
 
 void Window::show(const render::Renderer& frame) {
     if (frame.pixels() == nullptr) return;
-    SDL_Rect area{0, 0, std::min(width_, frame.pixelWidth()),
-                  std::min(height_, frame.pixelHeight())};
-    SDL_UpdateTexture(texture_, &area, frame.pixels(), frame.stride());
+    // Only what the last render changed goes to the texture, which keeps the rest; the first
+    // frame, a frame of another renderer or one after renders that were not shown goes whole.
+    const int w = std::min(width_, frame.pixelWidth()), h = std::min(height_, frame.pixelHeight());
+    render::PixelRect area{0, 0, w, h};
+    if (uploadedFrom_ == &frame && uploadedRender_ + 1 == frame.renderCount()) {
+        const render::PixelRect d = frame.damageBounds();
+        const int x0 = std::max(0, d.x), y0 = std::max(0, d.y);
+        const int x1 = std::min(w, d.x + d.width), y1 = std::min(h, d.y + d.height);
+        area = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+    }
+    uploadedFrom_ = &frame;
+    uploadedRender_ = frame.renderCount();
+    if (!area.empty()) {
+        const SDL_Rect rect{area.x, area.y, area.width, area.height};
+        SDL_UpdateTexture(texture_, &rect,
+                          frame.pixels() + std::ptrdiff_t(area.y) * frame.stride() +
+                              std::ptrdiff_t(area.x) * 4,
+                          frame.stride());
+    }
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);

@@ -47,6 +47,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    const render::Renderer* uploadedFrom_ = nullptr; // whose frame the texture holds
+    std::uint64_t uploadedRender_ = 0;               // and after which of its renders
     int width_ = 0, height_ = 0;
     bool mouseDown_ = false;
 };

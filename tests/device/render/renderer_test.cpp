@@ -70,6 +70,23 @@ std::vector<std::uint8_t> frameBytes(const Renderer& r) {
     return {r.pixels(), r.pixels() + std::size_t(r.stride()) * r.pixelHeight()};
 }
 
+// Where two frames of the same size differ: empty when they are the same, else the first pixel
+// that differs, how many do, and by how much at most.
+std::string frameDifference(const Renderer& a, const Renderer& b) {
+    int count = 0, largest = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < a.pixelHeight(); ++y)
+        for (int x = 0; x < a.pixelWidth() * 4; ++x) {
+            const int d = std::abs(int(a.pixels()[y * a.stride() + x]) -
+                                   int(b.pixels()[y * b.stride() + x]));
+            if (d == 0) continue;
+            if (count++ == 0) firstX = x / 4, firstY = y;
+            largest = std::max(largest, d);
+        }
+    if (count == 0) return "";
+    return std::to_string(count) + " bytes differ (by up to " + std::to_string(largest) +
+           "), the first at pixel " + std::to_string(firstX) + "," + std::to_string(firstY);
+}
+
 // A folder of the test's own, removed at the end.
 struct TempDir {
     std::filesystem::path path;
@@ -392,4 +409,102 @@ TEST(Renderer, FrameIsReusedClearedAndExported) {
     EXPECT_FALSE(r.render(sceneOf({}, kSky, {0, 10}, 1)).ok());
     EXPECT_FALSE(r.render(sceneOf({}, kSky, {10, 10}, 0)).ok());
     EXPECT_EQ(r.pixelWidth(), 10);
+}
+
+// The renderer redraws only where the scene changed; the frame must still be exactly the one a
+// fresh renderer draws, through moves, resizes, colours, reorders, nodes coming and going, clips,
+// text and wallpaper changes. The scene is changed at random (a fixed seed) for many frames.
+TEST(Renderer, RedrawingOnlyTheDamageGivesTheFrameAFreshRendererDraws) {
+    TempDir dir;
+    const std::string bands = (dir.path / "bands.png").string();
+    writeBandsPng(bands);
+    std::string error;
+    const auto image = render::Image::fromPng(bands, error);
+    ASSERT_TRUE(image) << error;
+
+    std::uint64_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return double(seed >> 11) / double(1ULL << 53);
+    };
+    auto randomNode = [&] {
+        Node n = box(CGRectMake(next() * 180 - 10, next() * 180 - 10, 5 + next() * 60,
+                                5 + next() * 60),
+                     Rgba{next(), next(), next(), 0.3 + 0.7 * next()});
+        n.alpha = next() < 0.3 ? 0.5 : 1;
+        n.cornerRadius = next() < 0.3 ? 6 : 0;
+        if (next() < 0.2) n.transform = CGAffineTransformMakeRotation(next() * kPi);
+        if (next() < 0.15) n.image = image;
+        if (next() < 0.15) n.text = render::Text{"Ab " + std::to_string(int(next() * 100)), 12};
+        return n;
+    };
+    Scene scene = sceneOf({}, kSky);
+    for (int i = 0; i < 12; ++i)
+        scene.roots.push_back(randomNode());
+    Node clipper = box(CGRectMake(40, 40, 100, 80), kWhite);
+    clipper.clipsToBounds = true;
+    clipper.cornerRadius = 10;
+    clipper.children = {randomNode(), randomNode()};
+    scene.roots.push_back(clipper);
+
+    Renderer incremental;
+    for (int frame = 0; frame < 150; ++frame) {
+        const double what = next();
+        auto& roots = scene.roots;
+        Node& some = roots[std::size_t(next() * double(roots.size() - 1))];
+        if (what < 0.15) {
+            some.frame.origin.x += next() * 10 - 5;
+            some.frame.size.height = 5 + next() * 60;
+        } else if (what < 0.3) { // as a bar grows or shrinks from one end
+            const double grow = next() * 20 - 10;
+            if (next() < 0.5) some.frame.origin.y -= grow;
+            some.frame.size.height = std::max(1.0, some.frame.size.height + grow);
+        } else if (what < 0.4) {
+            some.background = Rgba{next(), next(), next(), 1};
+        } else if (what < 0.5) {
+            some.hidden = !some.hidden;
+        } else if (what < 0.55) {
+            std::swap(roots[0], roots[std::size_t(next() * double(roots.size() - 1))]);
+        } else if (what < 0.6 && roots.size() > 4) {
+            roots.erase(roots.begin() + std::ptrdiff_t(next() * double(roots.size() - 2)));
+        } else if (what < 0.65) {
+            roots.insert(roots.begin() + std::ptrdiff_t(next() * double(roots.size())),
+                         randomNode());
+        } else if (what < 0.75) {
+            Node& c = roots.back(); // the clipping node, or what took its place
+            c.frame.origin.y = 30 + next() * 40;
+            if (!c.children.empty()) c.children[0].frame.origin.x = next() * 80;
+        } else if (what < 0.8) {
+            some.text = render::Text{"t" + std::to_string(frame), 10 + next() * 10};
+        } else if (what < 0.83) {
+            scene.wallpaper.colour = Rgba{next(), next(), next(), 1};
+        } else if (what < 0.9) {
+            some.transform = CGAffineTransformMakeRotation(next() * kPi);
+        } // else: nothing changes, and nothing is drawn
+
+        ASSERT_TRUE(incremental.render(scene).ok());
+        Renderer fresh;
+        ASSERT_TRUE(fresh.render(scene).ok());
+        ASSERT_EQ(frameDifference(incremental, fresh), "") << "frame " << frame;
+    }
+}
+
+// What a render changed: all of the first frame, nothing for the same scene again, a moving node's
+// old and new places, and all of it for a new wallpaper.
+TEST(Renderer, DamageIsWhatTheFrameChanged) {
+    Renderer r;
+    Scene s = sceneOf({box(CGRectMake(10, 10, 20, 20), kRed), box(CGRectMake(150, 150, 20, 20), kBlue)},
+                      kSky);
+    ASSERT_TRUE(r.render(s).ok());
+    EXPECT_EQ(r.damageBounds(), (render::PixelRect{0, 0, 400, 400}));
+    ASSERT_TRUE(r.render(s).ok());
+    EXPECT_TRUE(r.damage().empty());
+
+    s.roots[0].frame.origin.y = 40; // pixels 20..60 → 80..120, one pixel of margin round both
+    ASSERT_TRUE(r.render(s).ok());
+    EXPECT_EQ(r.damageBounds(), (render::PixelRect{19, 19, 42, 102}));
+
+    s.wallpaper.colour = kGreen;
+    ASSERT_TRUE(r.render(s).ok());
+    EXPECT_EQ(r.damageBounds(), (render::PixelRect{0, 0, 400, 400}));
 }
