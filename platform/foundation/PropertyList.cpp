@@ -10,6 +10,8 @@
 #include "platform/foundation/PlistGuard.h"
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <cstdlib>
 #include <limits>
 
@@ -199,13 +201,73 @@ Ref<NSObject> parse(std::span<const std::uint8_t> bytes, Root root) {
     return parseOwned(copy, root);
 }
 
+namespace {
+
+// The last few files read on this thread, as parsed, with the bytes they were parsed from. The
+// settings file is read fifty times a second and changes rarely: a file that holds the same
+// bytes as last time is not parsed again. (The bytes are compared, not the file's times: a file
+// rewritten in place within the clock's tick keeps its size and times.) Only the root container
+// is made afresh for each read, since a mutable one may be changed by its reader; what it holds
+// is immutable and shared. Each thread keeps its own, as reference counts are not atomic.
+class ParsedFiles {
+public:
+    static constexpr std::size_t kEntries = 8;
+    static constexpr std::size_t kLargest = 64 * 1024; // bigger files are not kept
+
+    Ref<NSObject> find(const std::string& path, const std::vector<std::uint8_t>& bytes) const {
+        for (const Entry& e : entries_)
+            if (e.parsed && e.path == path && e.bytes == bytes) return e.parsed;
+        return nullptr;
+    }
+    void keep(const std::string& path, const std::vector<std::uint8_t>& bytes,
+              Ref<NSObject> parsed) {
+        for (Entry& e : entries_)
+            if (e.path == path) {
+                e = {path, bytes, std::move(parsed)};
+                return;
+            }
+        entries_[next_++ % kEntries] = {path, bytes, std::move(parsed)};
+    }
+
+private:
+    struct Entry {
+        std::string path;
+        std::vector<std::uint8_t> bytes;
+        Ref<NSObject> parsed;
+    };
+    Entry entries_[kEntries];
+    std::size_t next_ = 0;
+};
+
+ParsedFiles& parsedFiles() {
+    thread_local ParsedFiles files;
+    return files;
+}
+
+// What a reader gets from a parse kept with an immutable root.
+Ref<NSObject> withRoot(const Ref<NSObject>& parsed, Root root) {
+    if (root == Root::Immutable) return parsed;
+    if (auto* d = dynamic_cast<const NSDictionary*>(parsed.get()))
+        return make<NSMutableDictionary>(d->entries());
+    if (auto* a = dynamic_cast<const NSArray*>(parsed.get()))
+        return make<NSMutableArray>(NSArray::Storage(a->begin(), a->end()));
+    return parsed;
+}
+
+} // namespace
+
 Ref<NSObject> readFile(StringArg phonePath, Root root) {
     if (phonePath.view.empty()) return nullptr;
+    const std::filesystem::path path = DeviceRoot::resolve(phonePath.view);
     std::vector<std::uint8_t> bytes;
-    if (file::readAll(DeviceRoot::resolve(phonePath.view), bytes, kMaxFileSize) !=
-        file::ReadStatus::Ok)
-        return nullptr;
-    return parseOwned(bytes, root);
+    if (file::readAll(path, bytes, kMaxFileSize) != file::ReadStatus::Ok) return nullptr;
+    if (bytes.size() > ParsedFiles::kLargest) return parseOwned(bytes, root);
+    ParsedFiles& files = parsedFiles();
+    if (Ref<NSObject> parsed = files.find(path.string(), bytes)) return withRoot(parsed, root);
+    Ref<NSObject> parsed = parseOwned(bytes, Root::Immutable);
+    if (!parsed) return nullptr;
+    files.keep(path.string(), bytes, parsed);
+    return withRoot(parsed, root);
 }
 
 Ref<NSDictionary> readDictionaryFile(StringArg phonePath, Root root) {

@@ -370,3 +370,54 @@ TEST(PropertyList, AtomicWritesLeaveNoTemporaryFilesAndNeverShowAPartialFile) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"dir.plist", "p.plist"}));
 }
+
+// Reading the same file again, as the settings are read every tick, must still see every change:
+// a rewrite in place with the same size, an atomic replace, a removal; and one reader changing
+// its mutable copy must not change what the next reader gets.
+TEST(PropertyList, RereadsSeeEveryChangeAndNoReaderSeesAnothersEdits) {
+    TempRoot root;
+    std::filesystem::create_directories(TempRoot::host("/prefs"));
+    const char* path = "/prefs/p.plist";
+    auto valueIn = [&] {
+        Ref<NSDictionary> d = NSDictionary::dictionaryWithContentsOfFile(path);
+        auto* v = d ? cast<NSString>(d->objectForKey("form")) : nullptr;
+        return v ? std::string(v->UTF8String()) : std::string("(none)");
+    };
+    NSMutableDictionary* first = nullptr;
+    {
+        Ref<NSMutableDictionary> d = NSMutableDictionary::dictionary();
+        d->setObject(S("bars"), "form");
+        ASSERT_TRUE(d->writeToFile(path, true, NSPropertyListFormat::XML));
+    }
+    EXPECT_EQ(valueIn(), "bars");
+    Ref<NSMutableDictionary> mine = NSMutableDictionary::dictionaryWithContentsOfFile(path);
+    ASSERT_TRUE(mine);
+    first = mine.get();
+    mine->setObject(S("lotus"), "form");
+    mine->setObject(S("x"), "extra");
+    Ref<NSMutableDictionary> again = NSMutableDictionary::dictionaryWithContentsOfFile(path);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.get(), first);
+    EXPECT_EQ(again->count(), 1u);
+    EXPECT_EQ(valueIn(), "bars");
+
+    // The same size, written in place (no new inode), then an atomic replace, then removal.
+    std::string xml;
+    {
+        std::ifstream in(TempRoot::host(path));
+        xml.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto at = xml.find("bars");
+    ASSERT_NE(at, std::string::npos);
+    xml.replace(at, 4, "tdAx");
+    std::ofstream(TempRoot::host(path), std::ios::in | std::ios::out) << xml;
+    EXPECT_EQ(valueIn(), "tdAx");
+    {
+        Ref<NSMutableDictionary> d = NSMutableDictionary::dictionary();
+        d->setObject(S("revolver"), "form");
+        ASSERT_TRUE(d->writeToFile(path, true));
+    }
+    EXPECT_EQ(valueIn(), "revolver");
+    std::filesystem::remove(TempRoot::host(path));
+    EXPECT_EQ(valueIn(), "(none)");
+}
