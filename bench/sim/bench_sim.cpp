@@ -138,7 +138,9 @@ void BM_FfmpegShowvolume20s(benchmark::State& state) {
         "ffmpeg -v error -y -i " + (g_dir / "music.wav").string() + " -filter_complex '" + filter +
         "' -map '[v]' -map 0:a -c:v libx264 -preset " + sim::VideoSettings::kPreset + " -crf " +
         std::to_string(sim::VideoSettings::kCrf) + " -g " + std::to_string(kFps * 2) +
-        " -c:a aac -b:a " + std::to_string(sim::VideoSettings::kAudioBitrate) + " -t " +
+        " -threads " + std::to_string(sim::VideoSettings::encoderThreads()) +
+        " -c:a aac -aac_coder " + sim::VideoSettings::kAacCoder + " -b:a " +
+        std::to_string(sim::VideoSettings::kAudioBitrate) + " -t " +
         std::to_string(kSeconds) + " " + (g_dir / "showvolume.mp4").string();
     for (auto _ : state) {
         Child c = runChild(command);

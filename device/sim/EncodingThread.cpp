@@ -4,8 +4,6 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include <algorithm>
-#include <cstring>
 
 namespace sim {
 
@@ -29,14 +27,13 @@ EncodingThread::~EncodingThread() {
     worker_.join();
     for (Item& item : queue_)
         av_frame_free(&item.picture);
-    for (AVFrame*& f : freePictures_)
-        av_frame_free(&f);
 }
 
 audio::Status EncodingThread::push(Item item) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!status_) {
+            if (item.kind == Item::Kind::Picture) --picturesOut_;
             av_frame_free(&item.picture);
             return status_;
         }
@@ -46,35 +43,21 @@ audio::Status EncodingThread::push(Item item) {
     return {};
 }
 
-audio::Status EncodingThread::writeFrame(const std::uint8_t* pixels, int stride) {
-    AVFrame* picture = nullptr;
+audio::Status EncodingThread::writeFrame(const AVFrame* picture) {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return !status_ || picturesOut_ < kMaxPictures; });
         if (!status_) return status_;
-        if (!freePictures_.empty()) {
-            picture = freePictures_.back();
-            freePictures_.pop_back();
-        }
         ++picturesOut_;
     }
-    if (picture == nullptr) picture = encoder_->allocatePicture();
-    if (picture == nullptr) {
+    AVFrame* reference = av_frame_clone(picture);
+    if (reference == nullptr) {
         std::lock_guard<std::mutex> lock(mutex_);
         --picturesOut_;
         return audio::Error{"video " + encoder_->path() + ": out of memory"};
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
-    for (int y = 0; y < height_; ++y)
-        std::memcpy(picture->data[0] + static_cast<std::ptrdiff_t>(y) * picture->linesize[0],
-                    pixels + static_cast<std::ptrdiff_t>(y) * stride, rowBytes);
     ++frames_;
-    return push(Item{Item::Kind::Picture, picture, {}});
-}
-
-audio::Status EncodingThread::repeatFrame() {
-    ++frames_;
-    return push(Item{Item::Kind::Repeat, nullptr, {}});
+    return push(Item{Item::Kind::Picture, reference, {}});
 }
 
 audio::Status EncodingThread::writeAudio(const float* samples, std::size_t count) {
@@ -102,9 +85,7 @@ void EncodingThread::run() {
         switch (item.kind) {
         case Item::Kind::Picture:
             s = encoder_->writeFrame(item.picture);
-            break;
-        case Item::Kind::Repeat:
-            s = encoder_->repeatFrame();
+            av_frame_free(&item.picture); // the encoder has its own reference, if any
             break;
         case Item::Kind::Audio:
             s = encoder_->writeAudio(item.samples.data(), item.samples.size());
@@ -115,10 +96,7 @@ void EncodingThread::run() {
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (item.picture) {
-                freePictures_.push_back(item.picture);
-                --picturesOut_;
-            }
+            if (item.kind == Item::Kind::Picture) --picturesOut_;
             if (!s && status_) status_ = s;
             if (item.kind == Item::Kind::Finish) finished_ = true;
             if (stopping_ && !finished_) {

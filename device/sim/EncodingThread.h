@@ -1,13 +1,12 @@
-// Runs a VideoEncoder on a thread of its own, so that the colour conversion and the encoders work
-// while the simulation computes and draws the next frames.
+// Runs a VideoEncoder on a thread of its own, so that the encoders work while the simulation
+// computes, draws and converts the next frames.
 //
-// The caller's thread (the run loop's) copies each picture into one of a few pooled buffers and
-// queues it with the audio blocks, in the order they were written; the encoding thread takes them
-// in that order, so the file is the same as if the encoder were called directly. The queue holds
-// at most a few pictures: a caller that draws faster than the encoder encodes waits for a free
-// buffer, which keeps memory flat. The thread touches nothing but the encoder and the queue (no
-// object of the phone), and the first failure it meets is kept: later items are dropped and every
-// call then reports it.
+// The caller's thread (the run loop's) queues a reference to each picture with the audio blocks,
+// in the order they were written; the encoding thread takes them in that order, so the file is the
+// same as if the encoder were called directly. The queue holds at most a few pictures: a caller
+// that draws faster than the encoder encodes waits, which keeps memory flat. The thread touches
+// nothing but the encoder and the queue (no object of the phone), and the first failure it meets
+// is kept: later items are dropped and every call then reports it.
 #pragma once
 
 #include "device/sim/VideoEncoder.h"
@@ -30,9 +29,9 @@ public:
     EncodingThread(const EncodingThread&) = delete;
     EncodingThread& operator=(const EncodingThread&) = delete;
 
-    // Queues a copy of ARGB32 pixels (rows `stride` bytes apart, at least the encoder's size).
-    audio::Status writeFrame(const std::uint8_t* pixels, int stride);
-    audio::Status repeatFrame();
+    // Queues a reference to a yuv420p picture of the encoder's size (the same one again for a
+    // screen that did not change).
+    audio::Status writeFrame(const AVFrame* picture);
     audio::Status writeAudio(const float* samples, std::size_t count);
     // Waits for everything queued, then completes the file.
     audio::Status finish();
@@ -43,7 +42,7 @@ public:
 
 private:
     struct Item {
-        enum class Kind { Picture, Repeat, Audio, Finish } kind = Kind::Repeat;
+        enum class Kind { Picture, Audio, Finish } kind = Kind::Audio;
         AVFrame* picture = nullptr;
         std::vector<float> samples;
     };
@@ -57,7 +56,6 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Item> queue_;
-    std::vector<AVFrame*> freePictures_;
     int picturesOut_ = 0; // pictures queued or being encoded
     bool stopping_ = false;
     bool finished_ = false; // the worker ran the Finish item

@@ -6,7 +6,6 @@
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -20,10 +19,6 @@ using audio::Status;
 namespace ff = audio::ffmpeg;
 
 namespace {
-
-struct SwsFree {
-    void operator()(SwsContext* s) const { sws_freeContext(s); }
-};
 
 std::string temporaryName(const std::string& path) {
     std::filesystem::path p(path);
@@ -42,9 +37,6 @@ struct VideoEncoder::State {
 
     AVStream* videoStream = nullptr;
     ff::CodecContextPtr video;
-    ff::FramePtr picture; // yuv420p, the last picture converted
-    bool havePicture = false;
-    std::unique_ptr<SwsContext, SwsFree> converter;
     std::int64_t nextFrame = 0;
 
     AVStream* audioStream = nullptr;
@@ -86,11 +78,6 @@ struct VideoEncoder::State {
         }
     }
 
-    Status sendPicture() {
-        picture->pts = nextFrame++;
-        return encode(video.get(), videoStream, picture.get());
-    }
-
     // Encodes whole AAC frames from the queue; with `partial`, the rest as a short last frame.
     Status drainAudio(bool partial) {
         const int frameSize = audio->frame_size;
@@ -124,36 +111,13 @@ struct VideoEncoder::State {
         if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         av_opt_set(c->priv_data, "preset", VideoSettings::kPreset, 0);
         av_opt_set_int(c->priv_data, "crf", VideoSettings::kCrf, 0);
+        c->thread_count = VideoSettings::encoderThreads();
         int rc = avcodec_open2(c, codec, nullptr);
         if (rc < 0) return failure("open the H.264 encoder", rc);
         rc = avcodec_parameters_from_context(videoStream->codecpar, c);
         if (rc < 0) return failure("set up the video stream", rc);
         videoStream->time_base = c->time_base;
         videoStream->avg_frame_rate = c->framerate;
-
-        picture.reset(av_frame_alloc());
-        if (!picture) return Error{"video " + path + ": out of memory"};
-        picture->format = AV_PIX_FMT_YUV420P;
-        picture->width = width;
-        picture->height = height;
-        rc = av_frame_get_buffer(picture.get(), 0);
-        if (rc < 0) return failure("set up the video frames", rc);
-        // The colour conversion is the costliest step after the encoder itself: it runs on
-        // several threads.
-        converter.reset(sws_alloc_context());
-        if (!converter) return Error{"video " + path + ": out of memory"};
-        SwsContext* sws = converter.get();
-        av_opt_set_int(sws, "srcw", width, 0);
-        av_opt_set_int(sws, "srch", height, 0);
-        av_opt_set_int(sws, "src_format", AV_PIX_FMT_RGB32, 0);
-        av_opt_set_int(sws, "dstw", width, 0);
-        av_opt_set_int(sws, "dsth", height, 0);
-        av_opt_set_int(sws, "dst_format", AV_PIX_FMT_YUV420P, 0);
-        av_opt_set_int(sws, "sws_flags", SWS_POINT, 0);
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        av_opt_set_int(sws, "threads", std::min(8u, cores), 0);
-        rc = sws_init_context(sws, nullptr, nullptr);
-        if (rc < 0) return failure("set up the colour conversion", rc);
         return {};
     }
 
@@ -170,7 +134,12 @@ struct VideoEncoder::State {
         c->bit_rate = VideoSettings::kAudioBitrate;
         c->time_base = AVRational{1, audio::kSampleRate};
         if (format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        int rc = avcodec_open2(c, codec, nullptr);
+        // The "fast" coder, as the recorders use: the default two-loop search costs several times
+        // as much for a sound track nobody will tell apart.
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "aac_coder", VideoSettings::kAacCoder, 0);
+        int rc = avcodec_open2(c, codec, &options);
+        av_dict_free(&options);
         if (rc < 0) return failure("open the AAC encoder", rc);
         rc = avcodec_parameters_from_context(audioStream->codecpar, c);
         if (rc < 0) return failure("set up the audio stream", rc);
@@ -188,6 +157,10 @@ struct VideoEncoder::State {
         return {};
     }
 };
+
+int VideoSettings::encoderThreads() {
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
 
 audio::Expected<std::unique_ptr<VideoEncoder>>
 VideoEncoder::create(const std::string& path, int width, int height, int fps) {
@@ -220,33 +193,15 @@ VideoEncoder::create(const std::string& path, int width, int height, int fps) {
 VideoEncoder::VideoEncoder(std::unique_ptr<State> state) : state_(std::move(state)) {}
 VideoEncoder::~VideoEncoder() = default;
 
-AVFrame* VideoEncoder::allocatePicture() const {
-    AVFrame* f = av_frame_alloc();
-    if (f == nullptr) return nullptr;
-    f->format = AV_PIX_FMT_RGB32;
-    f->width = state_->width;
-    f->height = state_->height;
-    if (av_frame_get_buffer(f, 0) < 0) av_frame_free(&f);
-    return f;
-}
-
-Status VideoEncoder::writeFrame(const AVFrame* rgb) {
+Status VideoEncoder::writeFrame(const AVFrame* picture) {
     State& s = *state_;
     if (s.finished) return Error{"video " + s.path + ": already finished"};
-    // The encoder may still hold the last picture; a fresh buffer is then made for this one.
-    int rc = av_frame_make_writable(s.picture.get());
-    if (rc < 0) return s.failure("convert a frame", rc);
-    rc = sws_scale_frame(s.converter.get(), s.picture.get(), rgb);
-    if (rc < 0) return s.failure("convert a frame", rc);
-    s.havePicture = true;
-    return s.sendPicture();
-}
-
-Status VideoEncoder::repeatFrame() {
-    State& s = *state_;
-    if (s.finished) return Error{"video " + s.path + ": already finished"};
-    if (!s.havePicture) return Error{"video " + s.path + ": no picture to repeat"};
-    return s.sendPicture();
+    // A reference of the encoder's own, stamped with the frame's time; the picture's buffer is
+    // let go of once the encoder has taken it in.
+    ff::FramePtr frame(av_frame_clone(picture));
+    if (!frame) return Error{"video " + s.path + ": out of memory"};
+    frame->pts = s.nextFrame++;
+    return s.encode(s.video.get(), s.videoStream, frame.get());
 }
 
 Status VideoEncoder::writeAudio(const float* samples, std::size_t count) {

@@ -2,9 +2,9 @@
 //
 // Video is H.264 (libx264, yuv420p) at a constant frame rate, frame n at n / fps seconds; audio
 // is mono AAC-LC at the engine's 44.1 kHz, sample n at n / 44100 seconds, so the two tracks stay
-// in step by construction. Frames arrive as the renderer's premultiplied ARGB32 pixels (every
-// pixel opaque over the wallpaper) in an AVFrame and are converted with libswscale, on several
-// threads. An odd width or height loses its last column or row, since yuv420p needs even sizes.
+// in step by construction. Frames arrive as yuv420p pictures (a FrameConverter makes them from
+// the renderer's frames) of the encoded size: an odd screen width or height loses its last
+// column or row, since yuv420p needs even sizes.
 // The encoder is used from one thread at a time (EncodingThread runs it beside the simulation).
 //
 // The file is written under a temporary name beside the target (".NAME.part") and renamed to its
@@ -28,6 +28,11 @@ struct VideoSettings {
     static constexpr const char* kPreset = "ultrafast";
     static constexpr int kCrf = 23;
     static constexpr int kAudioBitrate = 96000;
+    static constexpr const char* kAacCoder = "fast";
+    // x264's threads: one a core, at most eight. Its own choice (one and a half a core) is
+    // slower past a few cores: each thread adds a frame of delay and more hand-overs, and a
+    // 640 × 1136 picture gives each of many threads too little to do.
+    static int encoderThreads();
 };
 
 class VideoEncoder {
@@ -40,12 +45,9 @@ public:
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-    // A picture buffer for writeFrame: ARGB32 (AV_PIX_FMT_RGB32) of the size given at creation.
-    [[nodiscard]] AVFrame* allocatePicture() const;
-    // Converts a new picture and encodes it as the next frame.
+    // Encodes a yuv420p picture of the encoded size as the next frame (the same picture again
+    // for a screen that did not change). The encoder takes a reference of its own.
     audio::Status writeFrame(const AVFrame* picture);
-    // Encodes the last picture again as the next frame (a screen that did not change).
-    audio::Status repeatFrame();
     // Encodes mono engine-format samples as the next stretch of audio.
     audio::Status writeAudio(const float* samples, std::size_t count);
 

@@ -26,8 +26,11 @@ audio::Expected<std::unique_ptr<VideoRecorder>> VideoRecorder::start(const Optio
     const int height = static_cast<int>(std::lround(first.size.height * first.scale));
     auto encoder = VideoEncoder::create(options.path, width, height, options.fps);
     if (!encoder) return Error{encoder.error()};
+    auto converter = FrameConverter::create((*encoder)->width(), (*encoder)->height());
+    if (!converter) return Error{"video " + options.path + ": " + converter.error()};
     std::unique_ptr<VideoRecorder> recorder(
         new VideoRecorder(options, std::move(capture), std::move(*encoder)));
+    recorder->converter_ = std::move(*converter);
     recorder->held_ = std::move(first);
     return recorder;
 }
@@ -70,22 +73,20 @@ void VideoRecorder::encodeUntil(double clockTime) {
     const double due = (clockTime - startTime_) * options_.fps;
     bool wrote = false;
     while (double(encoder_->frames()) < due - 1e-6) {
-        Status s;
         if (!heldDrawn_) {
+            // Drawn and converted only where the screen changed since the last frame.
             render::Status r = renderer_.render(held_);
-            if (!r.ok() && renderer_.pixels() == nullptr)
-                s = Error{"video " + options_.path + ": " + r.error};
-            else if (renderer_.pixelWidth() < encoder_->width() ||
-                     renderer_.pixelHeight() < encoder_->height())
-                s = Error{"video " + options_.path +
-                          ": the screen changed size during the recording"};
-            else
-                s = encoder_->writeFrame(renderer_.pixels(), renderer_.stride());
             heldDrawn_ = true;
-        } else {
-            s = encoder_->repeatFrame();
+            if (!r.ok() && renderer_.pixels() == nullptr) {
+                problem_ = Error{"video " + options_.path + ": " + r.error};
+                return;
+            }
+            if (Status c = converter_->update(renderer_); !c) {
+                problem_ = Error{"video " + options_.path + ": " + c.error()};
+                return;
+            }
         }
-        if (!s) {
+        if (Status s = encoder_->writeFrame(converter_->picture()); !s) {
             problem_ = s;
             return;
         }

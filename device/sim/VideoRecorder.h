@@ -9,11 +9,11 @@
 // frames encoded as fast as the CPU allows; on the system clock frames follow the turns as they
 // happen. Captured scenes are only drawn when a frame needs them, so several turns between two
 // frames cost one drawing, and a held picture that did not change is re-sent without drawing or
-// converting it again.
+// converting it again. Drawing and conversion touch only what changed since the last frame (the
+// renderer's damage), on this thread; the encoders run on an EncodingThread.
 //
 // The audio is every block the microphone hands its listeners from the start on, so the sound
-// track is the session's sound, sample for sample. Conversion and encoding run on an
-// EncodingThread beside the simulation.
+// track is the session's sound, sample for sample.
 //
 // Encoder failures that happen inside a turn are kept and reported by `problem()`; the caller
 // (the `video` commands) turns them into an error of the next command.
@@ -21,6 +21,7 @@
 
 #include "device/render/Renderer.h"
 #include "device/sim/EncodingThread.h"
+#include "device/sim/FrameConverter.h"
 
 #include <chrono>
 #include <functional>
@@ -73,6 +74,7 @@ private:
     Capture capture_;
     std::unique_ptr<EncodingThread> encoder_;
     render::Renderer renderer_;
+    std::unique_ptr<FrameConverter> converter_;
     render::Scene held_;
     bool heldDrawn_ = false;
     double startTime_ = 0;
