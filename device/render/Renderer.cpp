@@ -245,55 +245,33 @@ Status Renderer::render(const Scene& scene) {
     // it, and nothing outside it changes. Cairo composites a shape it has to cut (at a clip, or
     // at the edge of a smaller surface) a little differently, by one or a few in a channel, and
     // the frame must not depend on what changed: so a plain rectangle is cut to the damage here,
-    // along whole pixels where no coverage changes, and any other item touching the damage is
-    // drawn in full on a frame-sized scratch surface, from which only the damage is copied.
-    // Drawn whole or made only of plain rectangles, the damage is drawn straight into the frame.
+    // along whole pixels where no coverage changes, and any other item touching a damage
+    // rectangle is drawn in full on a frame-sized scratch surface, from which only that rectangle
+    // is copied. Rectangles that only plain rectangles touch (and a frame drawn whole) are drawn
+    // straight into the frame.
     const std::vector<PixelRect>& rects = damage_.rects();
-    bool direct = true;
-    for (const Item& item : list.items)
-        if (!item.plain && damage_.touches(item.box)) direct = false;
     const bool everything = rects.size() == 1 && rects[0] == frameBox;
-    if (everything) direct = true;
-    if (!direct) {
+    std::vector<PixelRect> direct, viaScratch;
+    for (const PixelRect& r : rects) {
+        const bool cut = everything || std::none_of(list.items.begin(), list.items.end(),
+                                                    [&](const Item& item) {
+                                                        return !item.plain && r.overlaps(item.box);
+                                                    });
+        (cut ? direct : viaScratch).push_back(r);
+    }
+    cairo_status_t status = drawRects(frame_, list, direct);
+    if (!viaScratch.empty()) {
         if (Status s = ensureScratch(pixelsWide, pixelsHigh); !s) {
             drawnValid_ = false;
             return s;
         }
-    }
-    cairo_t* cr = cairo_create(direct ? frame_ : scratch_);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, wallpaper_, 0, 0);
-    for (const PixelRect& r : rects)
-        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-    cairo_fill(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_save(cr); // no clip: each item's own clips go on this
-    int clip = -1;
-    for (const Item& item : list.items) {
-        if (!damage_.touches(item.box)) continue;
-        if (item.plain) {
-            for (const PixelRect& r : rects)
-                if (r.overlaps(item.box)) paintPlainPart(cr, item, r);
-            continue;
-        }
-        if (item.clip != clip) {
-            cairo_restore(cr);
-            cairo_save(cr);
-            applyClips(cr, list, item.clip);
-            clip = item.clip;
-        }
-        paintItem(cr, item);
-    }
-    cairo_restore(cr);
-    const cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
-    if (!direct) {
-        cairo_surface_flush(scratch_);
+        const cairo_status_t scratchStatus = drawRects(scratch_, list, viaScratch);
+        if (status == CAIRO_STATUS_SUCCESS) status = scratchStatus;
         cairo_surface_flush(frame_);
         std::uint8_t* const to = cairo_image_surface_get_data(frame_);
         const std::uint8_t* const from = cairo_image_surface_get_data(scratch_);
         const int stride = cairo_image_surface_get_stride(frame_);
-        for (const PixelRect& r : rects)
+        for (const PixelRect& r : viaScratch)
             for (int y = r.y; y < r.y + r.height; ++y) {
                 const std::ptrdiff_t at = std::ptrdiff_t(y) * stride + std::ptrdiff_t(r.x) * 4;
                 std::memcpy(to + at, from + at, std::size_t(r.width) * 4);
@@ -312,6 +290,53 @@ Status Renderer::render(const Scene& scene) {
     drawn_ = std::move(list);
     drawnValid_ = true;
     return wallpaper;
+}
+
+// Draws the wallpaper and every item touching `rects` onto `target` (the frame or the scratch
+// surface, both frame-sized): plain rectangles cut to the rectangles, in one path an item, and
+// other items whole.
+cairo_status_t Renderer::drawRects(cairo_surface_t* target, const DisplayList& list,
+                                   const std::vector<PixelRect>& rects) const {
+    if (rects.empty()) return CAIRO_STATUS_SUCCESS;
+    cairo_t* cr = cairo_create(target);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, wallpaper_, 0, 0);
+    for (const PixelRect& r : rects)
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_save(cr); // no clip: each item's own clips go on this
+    int clip = -1;
+    for (const Item& item : list.items) {
+        if (std::none_of(rects.begin(), rects.end(),
+                         [&](const PixelRect& r) { return r.overlaps(item.box); }))
+            continue;
+        if (item.plain) {
+            if (clip != -1) {
+                cairo_restore(cr);
+                cairo_save(cr);
+                clip = -1;
+            }
+            cairo_identity_matrix(cr);
+            for (const PixelRect& r : rects)
+                if (r.overlaps(item.box)) addPlainPart(cr, item, r);
+            setSource(cr, *item.background, item.alpha);
+            cairo_fill(cr);
+            continue;
+        }
+        if (item.clip != clip) {
+            cairo_restore(cr);
+            cairo_save(cr);
+            applyClips(cr, list, item.clip);
+            clip = item.clip;
+        }
+        paintItem(cr, item);
+    }
+    cairo_restore(cr);
+    const cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    return status;
 }
 
 void Renderer::collect(DisplayList& list, const Node& node, const CGAffineTransform& parentToDevice,
@@ -463,7 +488,7 @@ void Renderer::applyClips(cairo_t* cr, const DisplayList& list, int clip) const 
     }
 }
 
-void Renderer::paintPlainPart(cairo_t* cr, const Item& item, const PixelRect& area) {
+void Renderer::addPlainPart(cairo_t* cr, const Item& item, const PixelRect& area) {
     const double x0 = std::max(item.x0, double(area.x));
     const double y0 = std::max(item.y0, double(area.y));
     const double x1 = std::min(item.x1, double(area.x + area.width));
@@ -471,14 +496,11 @@ void Renderer::paintPlainPart(cairo_t* cr, const Item& item, const PixelRect& ar
     if (!(x1 > x0 && y1 > y0)) return;
     // Corners, not a corner and a size: Cairo turns each coordinate into its fixed point on its
     // own, so an edge lands on the same spot however the rectangle was cut.
-    cairo_identity_matrix(cr);
     cairo_move_to(cr, x0, y0);
     cairo_line_to(cr, x1, y0);
     cairo_line_to(cr, x1, y1);
     cairo_line_to(cr, x0, y1);
     cairo_close_path(cr);
-    setSource(cr, *item.background, item.alpha);
-    cairo_fill(cr);
 }
 
 void Renderer::paintItem(cairo_t* cr, const Item& item) const {

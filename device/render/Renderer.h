@@ -125,8 +125,10 @@ private:
                    const Item& is);
     void applyClips(cairo_t* cr, const DisplayList& list, int clip) const;
     void paintItem(cairo_t* cr, const Item& item) const;
-    // A plain rectangle's part inside `area`.
-    static void paintPlainPart(cairo_t* cr, const Item& item, const PixelRect& area);
+    // Adds a plain rectangle's part inside `area` to the path, in the frame's coordinates.
+    static void addPlainPart(cairo_t* cr, const Item& item, const PixelRect& area);
+    cairo_status_t drawRects(cairo_surface_t* target, const DisplayList& list,
+                             const std::vector<PixelRect>& rects) const;
     void drawText(cairo_t* cr, const Text& text, double width, double height, double alpha) const;
 
     cairo_surface_t* frame_ = nullptr;
