@@ -19,8 +19,12 @@ void BackgroundEncoder::write(const float* samples, std::size_t n) {
         std::size_t pushed = ring_.push(samples, n);
         samples += pushed;
         n -= pushed;
-        signal_.fetch_add(1, std::memory_order_release);
-        signal_.notify_one();
+        // The worker is woken once a chunk's worth waits (about 0.09 s of sound), not for every
+        // tick's few hundred samples: a few wakes a second, each encoding several frames.
+        if (n > 0 || ring_.size() >= kChunk) {
+            signal_.fetch_add(1, std::memory_order_release);
+            signal_.notify_one();
+        }
         if (n > 0) std::this_thread::yield(); // the worker is a whole ring behind: let it catch up
     }
 }
