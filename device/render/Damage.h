@@ -29,7 +29,7 @@ PixelRect boundingBox(const PixelRect& a, const PixelRect& b);
 
 class Damage {
 public:
-    static constexpr std::size_t kMaxRects = 16;
+    static constexpr std::size_t kMaxRects = 32;
 
     void add(const PixelRect& r);
     void clear() { rects_.clear(); }
