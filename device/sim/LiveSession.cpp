@@ -86,7 +86,12 @@ bool inside(CGPoint p, CGPoint origin, CGSize size) {
 class LiveSession {
 public:
     LiveSession(Simulator& simulator, Studio& studio, Window* window, int fps)
-        : simulator_(simulator), studio_(studio), window_(window), fps_(fps) {}
+        : simulator_(simulator), studio_(studio), window_(window), fps_(fps),
+          settings_(std::make_unique<SettingsScreen>(simulator.settings())) {
+        // The Settings app shows over the lock screen whenever it is open, from the key or
+        // from the console's `settings open`.
+        studio_.setScreenExtension([this](render::Scene& scene) { settings_->appendTo(scene); });
+    }
 
     void installCommands();
     // Runs one line from the console (or a key): a failure is printed and the session goes on.
@@ -190,11 +195,6 @@ void LiveSession::act(const KeyAction& action) {
         }
         break;
     case Kind::Settings:
-        if (!settings_) {
-            settings_ = std::make_unique<SettingsScreen>(simulator_.host());
-            studio_.setScreenExtension(
-                [this](render::Scene& scene) { settings_->appendTo(scene); });
-        }
         if (settings_->isOpen()) {
             settings_->close();
         } else if (auto s = settings_->open(); !s) {

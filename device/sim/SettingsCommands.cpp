@@ -5,21 +5,12 @@
 // The pane's alerts are answered with `alert-tap TITLE`. A respring the pane asks for runs right
 // after the command that caused it. The dump gains "settings": whether it is open, its cells,
 // the pane's alerts, the commands the device received and how many restarts they caused.
-#include "device/settings_app/HostCommands.h"
-#include "device/settings_app/SettingsApp.h"
+#include "device/sim/SettingsFamily.h"
 #include "device/sim/Simulator.h"
-
-#include <memory>
 
 namespace sim {
 
 namespace {
-
-struct SettingsFamily {
-    explicit SettingsFamily(springboard::Springboard& host) : commands(host), app(&commands) {}
-    settings_app::HostCommands commands;
-    settings_app::SettingsApp app;
-};
 
 void check(const Command& c, const springboard::Status& status) {
     if (!status.ok()) throw c.error(status.error);
@@ -28,7 +19,7 @@ void check(const Command& c, const springboard::Status& status) {
 } // namespace
 
 void installSettingsCommands(Simulator& simulator) {
-    auto family = std::make_shared<SettingsFamily>(simulator.host());
+    SettingsFamily* family = &simulator.settings();
     simulator.addCommand("settings", [family](Simulator&, const Command& c) {
         if (c.size() == 0) throw c.error("usage: settings open|close|set ID VALUE|tap ID");
         const std::string& verb = c.text(0);

@@ -13,25 +13,17 @@ namespace sim {
 
 using springboard::Status;
 
-SettingsScreen::SettingsScreen(springboard::Springboard& host) : host_(host) {}
+SettingsScreen::SettingsScreen(SettingsFamily& settings) : app_(&settings.app) {}
 
-SettingsScreen::~SettingsScreen() {
-    close();
-}
+SettingsScreen::~SettingsScreen() = default; // the app stays as it is, for the console
 
 Status SettingsScreen::open(const std::string& bundle) {
     if (isOpen()) return {};
-    if (!commands_) commands_ = std::make_unique<settings_app::HostCommands>(host_);
-    app_ = std::make_unique<settings_app::SettingsApp>(commands_.get());
-    Status s = app_->open(bundle.empty() ? settings_app::SettingsApp::defaultBundlePath() : bundle);
-    if (!s) app_.reset();
-    return s;
+    return app_->open(bundle.empty() ? settings_app::SettingsApp::defaultBundlePath() : bundle);
 }
 
 void SettingsScreen::close() {
-    if (!app_) return;
-    (void)app_->close();
-    app_.reset();
+    if (isOpen()) (void)app_->close();
 }
 
 void SettingsScreen::back() {

@@ -10,21 +10,16 @@
 #pragma once
 
 #include "device/render/Scene.h"
-#include "device/settings_app/HostCommands.h"
-#include "device/settings_app/SettingsApp.h"
+#include "device/sim/SettingsFamily.h"
 
-#include <memory>
 #include <string>
-
-namespace springboard {
-class Springboard;
-}
 
 namespace sim {
 
 class SettingsScreen {
 public:
-    explicit SettingsScreen(springboard::Springboard& host);
+    // The window shows the phone's one Settings app, open from here or from the console.
+    explicit SettingsScreen(SettingsFamily& settings);
     ~SettingsScreen();
     SettingsScreen(const SettingsScreen&) = delete;
     SettingsScreen& operator=(const SettingsScreen&) = delete;
@@ -32,7 +27,7 @@ public:
     // Opens the pane next to the program (or `bundle`); the message says why it could not.
     springboard::Status open(const std::string& bundle = "");
     void close();
-    [[nodiscard]] bool isOpen() const { return app_ && app_->isOpen(); }
+    [[nodiscard]] bool isOpen() const { return app_->isOpen(); }
 
     // A click at a point of the screen; the message says what could not be done.
     springboard::Status click(CGPoint point);
@@ -43,9 +38,7 @@ public:
     void appendTo(render::Scene& scene) const;
 
 private:
-    springboard::Springboard& host_;
-    std::unique_ptr<settings_app::HostCommands> commands_;
-    std::unique_ptr<settings_app::SettingsApp> app_;
+    settings_app::SettingsApp* app_;
 };
 
 } // namespace sim

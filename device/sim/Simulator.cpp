@@ -1,5 +1,7 @@
 #include "device/sim/Simulator.h"
 
+#include "device/sim/SettingsFamily.h"
+
 #include "device/render/Renderer.h"
 #include "device/render/ViewScene.h"
 #include "device/sim/StateDump.h"
@@ -95,6 +97,11 @@ void Simulator::run(const std::vector<Command>& script) {
 
 void Simulator::addCommand(const std::string& name, CommandHandler handler) {
     commands_[name] = std::move(handler);
+}
+
+SettingsFamily& Simulator::settings() {
+    if (!settings_) settings_ = std::make_unique<SettingsFamily>(*host_);
+    return *settings_;
 }
 
 void Simulator::addStateContributor(StateContributor contributor) {

@@ -19,6 +19,8 @@
 
 namespace sim {
 
+struct SettingsFamily;
+
 struct Options {
     std::filesystem::path root; // the device root (must exist)
     std::string addonPath;      // libOndaline.so
@@ -56,6 +58,9 @@ public:
     // The file name of the add-on next to a program in `bin/`: `<bin>/../lib/libOndaline.so`.
     static std::string defaultAddonPath();
 
+    // The phone's Settings app, made on first use.
+    SettingsFamily& settings();
+
 private:
     void configure(const Command& c);
     void microphone(const Command& c);
@@ -69,6 +74,7 @@ private:
     std::vector<std::function<void(Simulator&)>> afterCommand_;
     springboard::Configuration config_;
     std::unique_ptr<springboard::Springboard> host_;
+    std::unique_ptr<SettingsFamily> settings_; // after host_: it goes first
     double bootTime_ = 0;
     CGPoint lastTouch_{0, 0};
 };

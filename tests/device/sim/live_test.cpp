@@ -46,6 +46,19 @@ TEST(LiveHeadless, TheConsoleRunsScriptCommands) {
     EXPECT_EQ(readJson(tool, "off.json")["display"], "off") << "the l key is the lock button";
 }
 
+// The Settings key and the console's `settings` commands move the one Settings app.
+TEST(LiveHeadless, TheSettingsKeyAndTheConsoleShareTheSettingsApp) {
+    SimTool tool;
+    auto r = tool.run(kLive, "", "key p\ndump opened.json\nsettings close\ndump closed.json\n"
+                                 "settings open\nkey p\ndump again.json\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(readJson(tool, "opened.json")["settings"]["open"], true) << "opened by the key";
+    EXPECT_FALSE(readJson(tool, "opened.json")["settings"]["cells"].empty());
+    EXPECT_EQ(readJson(tool, "closed.json")["settings"]["open"], false) << "closed by the console";
+    EXPECT_EQ(readJson(tool, "again.json")["settings"]["open"], false)
+        << "opened by the console, closed by the key";
+}
+
 TEST(LiveHeadless, BadInputIsOneClearMessageAndAFailure) {
     struct Case {
         const char* args;
