@@ -4,7 +4,6 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-
 namespace sim {
 
 namespace {
@@ -15,7 +14,8 @@ constexpr int kMaxPictures = 4;
 
 EncodingThread::EncodingThread(std::unique_ptr<VideoEncoder> encoder)
     : encoder_(std::move(encoder)), width_(encoder_->width()), height_(encoder_->height()) {
-    worker_ = std::thread([this] { run(); });
+    videoWorker_ = std::thread([this] { run(pictures_, false); });
+    audioWorker_ = std::thread([this] { run(sound_, true); });
 }
 
 EncodingThread::~EncodingThread() {
@@ -24,8 +24,9 @@ EncodingThread::~EncodingThread() {
         stopping_ = true;
     }
     changed_.notify_all();
-    worker_.join();
-    for (Item& item : queue_)
+    videoWorker_.join();
+    audioWorker_.join();
+    for (Item& item : pictures_)
         av_frame_free(&item.picture);
 }
 
@@ -37,7 +38,7 @@ audio::Status EncodingThread::push(Item item) {
             av_frame_free(&item.picture);
             return status_;
         }
-        queue_.push_back(std::move(item));
+        (item.kind == Item::Kind::Audio ? sound_ : pictures_).push_back(std::move(item));
     }
     changed_.notify_all();
     return {};
@@ -71,15 +72,23 @@ audio::Status EncodingThread::finish() {
     return status_;
 }
 
-void EncodingThread::run() {
+// One worker: the pictures' (and the finish, once the sound is all encoded) or the sound's.
+void EncodingThread::run(std::deque<Item>& queue, bool sound) {
     for (;;) {
         Item item;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return; // stopping with nothing left
-            item = std::move(queue_.front());
-            queue_.pop_front();
+            changed_.wait(lock, [&] {
+                if (stopping_) return true;
+                if (queue.empty()) return false;
+                // The file is completed only after every block of sound queued before.
+                return queue.front().kind != Item::Kind::Finish || (sound_.empty() && !soundBusy_);
+            });
+            if (queue.empty() || (stopping_ && !finished_ && queue.front().kind == Item::Kind::Finish))
+                return; // stopping with nothing left, or abandoned before the finish
+            item = std::move(queue.front());
+            queue.pop_front();
+            if (sound) soundBusy_ = true;
         }
         audio::Status s;
         switch (item.kind) {
@@ -96,14 +105,15 @@ void EncodingThread::run() {
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            if (sound) soundBusy_ = false;
             if (item.kind == Item::Kind::Picture) --picturesOut_;
             if (!s && status_) status_ = s;
             if (item.kind == Item::Kind::Finish) finished_ = true;
             if (stopping_ && !finished_) {
                 // Abandoned: what is left is not encoded.
-                for (Item& rest : queue_)
+                for (Item& rest : queue)
                     av_frame_free(&rest.picture);
-                queue_.clear();
+                queue.clear();
             }
         }
         changed_.notify_all();

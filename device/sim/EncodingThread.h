@@ -1,12 +1,13 @@
-// Runs a VideoEncoder on a thread of its own, so that the encoders work while the simulation
-// computes, draws and converts the next frames.
+// Runs a VideoEncoder's two encoders on threads of their own, one for the pictures and one for the
+// sound, so that they work while the simulation computes, draws and converts the next frames.
 //
-// The caller's thread (the run loop's) queues a reference to each picture with the audio blocks,
-// in the order they were written; the encoding thread takes them in that order, so the file is the
-// same as if the encoder were called directly. The queue holds at most a few pictures: a caller
-// that draws faster than the encoder encodes waits, which keeps memory flat. The thread touches
-// nothing but the encoder and the queue (no object of the phone), and the first failure it meets
-// is kept: later items are dropped and every call then reports it.
+// The caller's thread (the run loop's) queues a reference to each picture and a copy of each block
+// of sound; each worker takes its own in the order they were written, so each track is the same as
+// if the encoder were called directly, and the file is completed once both have taken everything
+// queued before the finish. At most a few pictures wait: a caller that draws faster than the
+// encoder encodes waits, which keeps memory flat. The workers touch nothing but the encoder and the
+// queues (no object of the phone), and the first failure either meets is kept: later items are
+// dropped and every call then reports it.
 #pragma once
 
 #include "device/sim/VideoEncoder.h"
@@ -46,7 +47,7 @@ private:
         AVFrame* picture = nullptr;
         std::vector<float> samples;
     };
-    void run();
+    void run(std::deque<Item>& queue, bool sound);
     audio::Status push(Item item);
 
     std::unique_ptr<VideoEncoder> encoder_;
@@ -55,12 +56,14 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Item> queue_;
+    std::deque<Item> pictures_; // and the finish
+    std::deque<Item> sound_;
+    bool soundBusy_ = false; // the sound worker is encoding a block
     int picturesOut_ = 0; // pictures queued or being encoded
     bool stopping_ = false;
     bool finished_ = false; // the worker ran the Finish item
     audio::Status status_;  // the first failure
-    std::thread worker_;
+    std::thread videoWorker_, audioWorker_;
 };
 
 } // namespace sim

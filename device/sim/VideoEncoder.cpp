@@ -10,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 namespace sim {
@@ -46,7 +47,8 @@ struct VideoEncoder::State {
     std::int64_t nextSample = 0;
     std::uint64_t samplesIn = 0;
 
-    ff::PacketPtr packet;
+    ff::PacketPtr videoPacket, audioPacket; // one each: the two encoders run on two threads
+    std::mutex muxing;                      // the file is written by both
 
     ~State() {
         if (format != nullptr) {
@@ -65,15 +67,17 @@ struct VideoEncoder::State {
 
     // Sends a frame (or nullptr to drain) and muxes every packet the encoder has ready.
     Status encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+        AVPacket* packet = codec == video.get() ? videoPacket.get() : audioPacket.get();
         int rc = avcodec_send_frame(codec, frame);
         if (rc < 0 && !(frame == nullptr && rc == AVERROR_EOF)) return failure("encode", rc);
         for (;;) {
-            rc = avcodec_receive_packet(codec, packet.get());
+            rc = avcodec_receive_packet(codec, packet);
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
             if (rc < 0) return failure("encode", rc);
-            av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            rc = av_interleaved_write_frame(format, packet.get());
+            std::lock_guard<std::mutex> lock(muxing);
+            rc = av_interleaved_write_frame(format, packet);
             if (rc < 0) return failure("write", rc);
         }
     }
@@ -177,8 +181,10 @@ VideoEncoder::create(const std::string& path, int width, int height, int fps) {
     int rc =
         avformat_alloc_output_context2(&state->format, nullptr, "mp4", state->temporary.c_str());
     if (rc < 0 || state->format == nullptr) return state->failure("set up", rc);
-    state->packet.reset(av_packet_alloc());
-    if (!state->packet) return Error{"video " + path + ": out of memory"};
+    state->videoPacket.reset(av_packet_alloc());
+    state->audioPacket.reset(av_packet_alloc());
+    if (!state->videoPacket || !state->audioPacket)
+        return Error{"video " + path + ": out of memory"};
     if (Status s = state->openVideo(fps); !s) return Error{s.error()};
     if (Status s = state->openAudio(); !s) return Error{s.error()};
 

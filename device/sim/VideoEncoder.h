@@ -5,7 +5,8 @@
 // in step by construction. Frames arrive as yuv420p pictures (a FrameConverter makes them from
 // the renderer's frames) of the encoded size: an odd screen width or height loses its last
 // column or row, since yuv420p needs even sizes.
-// The encoder is used from one thread at a time (EncodingThread runs it beside the simulation).
+// Pictures and sound may come from two threads, one each (EncodingThread runs the two encoders
+// beside the simulation); finish() from either once both are done.
 //
 // The file is written under a temporary name beside the target (".NAME.part") and renamed to its
 // name only by a successful finish(), so a run that fails or is abandoned leaves no partial video

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <deque>
 #include <string>
 
 namespace {
@@ -54,7 +55,8 @@ TEST(FrameConverter, ChangedRowsGiveTheWholeConversionAndHeldPicturesStay) {
     render::Renderer renderer;
     auto converter = sim::FrameConverter::create(320, 568);
     ASSERT_TRUE(converter) << converter.error();
-    AVFrame* held = nullptr; // what "the encoder" holds on to
+    AVFrame* held = nullptr;             // a picture "the encoder" holds on to for long
+    std::deque<AVFrame*> encoding;       // and the last few it has not let go of yet
     for (int frame = 0; frame < 60; ++frame) {
         const bool still = frame % 10 == 9; // now and then nothing moves
         for (int i = 0; i < 6 && !still; ++i) {
@@ -64,9 +66,9 @@ TEST(FrameConverter, ChangedRowsGiveTheWholeConversionAndHeldPicturesStay) {
         ASSERT_TRUE(renderer.render(scene).ok());
         ASSERT_TRUE((*converter)->update(renderer));
         if (still) {
-            EXPECT_EQ((*converter)->rowsConverted(), 0) << "frame " << frame;
+            EXPECT_EQ((*converter)->pixelsConverted(), 0) << "frame " << frame;
         } else if (frame > 0) {
-            EXPECT_LT((*converter)->rowsConverted(), 568) << "frame " << frame;
+            EXPECT_LT((*converter)->pixelsConverted(), 320 * 568 / 2) << "frame " << frame;
         }
 
         auto fresh = sim::FrameConverter::create(320, 568);
@@ -75,7 +77,14 @@ TEST(FrameConverter, ChangedRowsGiveTheWholeConversionAndHeldPicturesStay) {
         ASSERT_EQ(difference((*converter)->picture(), (*fresh)->picture()), "") << "frame " << frame;
 
         if (frame == 20) held = av_frame_clone((*converter)->picture());
+        encoding.push_back(av_frame_clone((*converter)->picture()));
+        if (encoding.size() > std::size_t(1 + frame % 4)) { // lagging by one to four frames
+            av_frame_free(&encoding.front());
+            encoding.pop_front();
+        }
     }
+    for (AVFrame*& f : encoding)
+        av_frame_free(&f);
     ASSERT_NE(held, nullptr);
     // The held picture is still frame 20's: draw and convert frame 20 afresh and compare.
     for (int i = 0; i < 6; ++i) {
