@@ -26,6 +26,8 @@ struct PixelRect {
 
 // The smallest rectangle holding both (either may be empty).
 PixelRect boundingBox(const PixelRect& a, const PixelRect& b);
+// What both cover; empty when they do not overlap.
+PixelRect intersection(const PixelRect& a, const PixelRect& b);
 
 class Damage {
 public:

@@ -150,7 +150,6 @@ Status Renderer::ensureWallpaper(const Wallpaper& wallpaper) {
 
 namespace {
 
-
 // Every pixel a shape of the given size can touch once transformed to the device (one pixel more
 // on each side for antialiasing), inside `within`.
 PixelRect deviceBox(const CGAffineTransform& toDevice, double w, double h, const PixelRect& within) {
@@ -405,14 +404,6 @@ void sameCoverage(double a0, double a1, double b0, double b1, int& from, int& to
     to = int(std::floor(std::min(a1, b1)));
 }
 
-PixelRect intersection(const PixelRect& a, const PixelRect& b) {
-    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    const int x1 = std::min(a.x + a.width, b.x + b.width);
-    const int y1 = std::min(a.y + a.height, b.y + b.height);
-    if (x1 <= x0 || y1 <= y0) return {};
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
 // Adds the parts of `a` outside `hole`: up to four rectangles.
 void addOutside(Damage& damage, const PixelRect& a, const PixelRect& hole) {
     const PixelRect h = intersection(a, hole);
@@ -432,25 +423,18 @@ void addOutside(Damage& damage, const PixelRect& a, const PixelRect& hole) {
 // of the same colour covered pixels alike before and after: a bar that grows changes only its end.
 void Renderer::addChange(const DisplayList& before, const Item& was, const DisplayList& after,
                          const Item& is) {
-    const bool alike = isPlainRectangle(was.toDevice, was.radius, was.image || was.text) &&
-                       isPlainRectangle(is.toDevice, is.radius, is.image || is.text) &&
-                       was.background == is.background && was.alpha == is.alpha &&
-                       sameClips(before, was.clip, after, is.clip);
-    if (!alike) {
+    // Plain rectangles are unclipped, and collect() has placed their sides on the device.
+    if (!(was.plain && is.plain && was.background == is.background && was.alpha == is.alpha)) {
         damage_.add(was.box);
         damage_.add(is.box);
         return;
     }
-    double wx0, wx1, wy0, wy1, ix0, ix1, iy0, iy1;
-    deviceSpan(was.toDevice.tx, was.toDevice.a, was.width, wx0, wx1);
-    deviceSpan(was.toDevice.ty, was.toDevice.d, was.height, wy0, wy1);
-    deviceSpan(is.toDevice.tx, is.toDevice.a, is.width, ix0, ix1);
-    deviceSpan(is.toDevice.ty, is.toDevice.d, is.height, iy0, iy1);
     int x0, x1, y0, y1;
-    sameCoverage(wx0, wx1, ix0, ix1, x0, x1);
-    sameCoverage(wy0, wy1, iy0, iy1, y0, y1);
+    sameCoverage(was.x0, was.x1, is.x0, is.x1, x0, x1);
+    sameCoverage(was.y0, was.y1, is.y0, is.y1, y0, y1);
     PixelRect hole;
-    if (x1 > x0 && y1 > y0) hole = intersection(intersection({x0, y0, x1 - x0, y1 - y0}, was.box), is.box);
+    if (x1 > x0 && y1 > y0)
+        hole = intersection(intersection({x0, y0, x1 - x0, y1 - y0}, was.box), is.box);
     addOutside(damage_, was.box, hole);
     addOutside(damage_, is.box, hole);
 }

@@ -1,5 +1,6 @@
 #include "device/sim/Demo.h"
 
+#include "device/sim/Script.h"
 #include "device/sim/Session.h"
 
 #include <cairo.h>
@@ -13,15 +14,6 @@
 namespace sim {
 
 namespace {
-
-std::string quoted(const std::string& s) {
-    std::string q = "\"";
-    for (char ch : s) {
-        if (ch == '"' || ch == '\\') q += '\\';
-        q += ch;
-    }
-    return q + "\"";
-}
 
 std::string ms(double seconds) {
     return std::to_string(std::lround(seconds * 1000)) + "ms";
@@ -40,13 +32,13 @@ std::string demoScript(const std::string& outDir, const std::string& wallpaper, 
       << "screen 320 568 2\n"
       << "clock 2026-12-18T20:41:00Z\n"
       << "mic-demo " << seconds << "\n"
-      << "wallpaper " << quoted(wallpaper) << "\n"
+      << "wallpaper " << quoteWord(wallpaper) << "\n"
       << "boot\n"
       << "pref visualizer true\n"
       << "pref tColor \"cyanColor\"\n"
       << "pref form \"bars\"\n"
       << "respring\n"
-      << "video start " << quoted((out / "demo.mp4").string()) << " " << fps << "\n"
+      << "video start " << quoteWord((out / "demo.mp4").string()) << " " << fps << "\n"
       << "caption \"Ondaline\"\n"
       << "wait " << ms(intro) << "\n";
     const char* colours[8] = {"cyanColor",   "magentaColor", "yellowColor", "greenColor",
@@ -54,35 +46,35 @@ std::string demoScript(const std::string& outDir, const std::string& wallpaper, 
     for (int i = 0; i < 8; ++i) {
         const std::string form = kDemoForms[i];
         if (i > 0) {
-            s << "pref form " << quoted(form) << "\n"
-              << "pref tColor " << quoted(colours[i]) << "\n"
+            s << "pref form " << quoteWord(form) << "\n"
+              << "pref tColor " << quoteWord(colours[i]) << "\n"
               << "respring\n";
         }
-        s << "caption " << quoted(std::to_string(i + 1) + "/8  " + form) << "\n";
+        s << "caption " << quoteWord(std::to_string(i + 1) + "/8  " + form) << "\n";
         if (i == 2) {
             // A notification pauses the visualizer for a moment.
             s << "wait " << ms(perForm * 0.4) << "\n"
               << "notification \"Ada: see you at eight?\"\n"
-              << "sheet add " << quoted(form) << "\n"
+              << "sheet add " << quoteWord(form) << "\n"
               << "wait " << ms(perForm * 0.6) << "\n";
         } else if (i == 4) {
             // A page change to the passcode page and back.
             s << "wait " << ms(perForm * 0.5) << "\n"
-              << "sheet add " << quoted(form) << "\n"
+              << "sheet add " << quoteWord(form) << "\n"
               << "page 0\n"
               << "wait " << ms(perForm * 0.25) << "\n"
               << "page 1\n"
               << "wait " << ms(perForm * 0.25) << "\n";
         } else {
             s << "wait " << ms(perForm * 0.5) << "\n"
-              << "sheet add " << quoted(form) << "\n"
+              << "sheet add " << quoteWord(form) << "\n"
               << "wait " << ms(perForm * 0.5) << "\n";
         }
     }
     s << "caption \"Ondaline\"\n"
       << "wait " << ms(intro) << "\n"
       << "video stop\n"
-      << "sheet write " << quoted((out / "forms.png").string()) << "\n";
+      << "sheet write " << quoteWord((out / "forms.png").string()) << "\n";
     return s.str();
 }
 

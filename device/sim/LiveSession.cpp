@@ -3,6 +3,7 @@
 #include "device/sim/Console.h"
 #include "device/sim/Extensions.h"
 #include "device/sim/LiveKeys.h"
+#include "device/sim/Script.h"
 #include "device/sim/Session.h"
 #include "device/sim/SettingsScreen.h"
 #include "device/sim/Studio.h"
@@ -28,15 +29,6 @@
 namespace sim {
 
 namespace {
-
-std::string quoted(const std::string& s) {
-    std::string q = "\"";
-    for (char ch : s) {
-        if (ch == '"' || ch == '\\') q += '\\';
-        q += ch;
-    }
-    return q + "\"";
-}
 
 // A file name in the current folder that does not exist yet: ondaline-20261218-204100.png.
 std::string freshName(const char* extension) {
@@ -190,7 +182,7 @@ void LiveSession::act(const KeyAction& action) {
             runLine("video stop", "key");
             std::cout << "video " << name << std::endl;
         } else {
-            runLine("video start " + quoted(freshName(".mp4")) + " " + std::to_string(fps_), "key");
+            runLine("video start " + quoteWord(freshName(".mp4")) + " " + std::to_string(fps_), "key");
             if (studio_.video()) std::cout << "recording " << studio_.video()->path() << std::endl;
         }
         break;
@@ -505,25 +497,25 @@ std::string liveStartupScript(const LiveOptions& o) {
             s << ' ' << v;
         s << '\n';
     }
-    if (!o.companion.empty()) s << "companion " << quoted(o.companion) << '\n';
-    if (!o.wallpaper.empty()) s << "wallpaper " << quoted(o.wallpaper) << '\n';
-    if (!o.autolock.empty()) s << "autolock " << quoted(o.autolock) << '\n';
+    if (!o.companion.empty()) s << "companion " << quoteWord(o.companion) << '\n';
+    if (!o.wallpaper.empty()) s << "wallpaper " << quoteWord(o.wallpaper) << '\n';
+    if (!o.autolock.empty()) s << "autolock " << quoteWord(o.autolock) << '\n';
     if (o.mic.empty()) {
         s << "mic device\n";
     } else if (o.mic[0] == "demo") {
         s << "mic-demo";
         for (std::size_t i = 1; i < o.mic.size(); ++i)
-            s << ' ' << quoted(o.mic[i]);
+            s << ' ' << quoteWord(o.mic[i]);
         s << '\n';
     } else {
         s << "mic";
         for (const std::string& w : o.mic)
-            s << ' ' << quoted(w);
+            s << ' ' << quoteWord(w);
         s << '\n';
     }
     s << "boot\n";
     if (!o.form.empty())
-        s << "pref visualizer true\npref form " << quoted(o.form) << "\nrespring\n";
+        s << "pref visualizer true\npref form " << quoteWord(o.form) << "\nrespring\n";
     return s.str();
 }
 

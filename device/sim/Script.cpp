@@ -129,4 +129,13 @@ std::vector<Command> loadScript(const std::string& path) {
     return parseScript(ss.str(), path);
 }
 
+std::string quoteWord(const std::string& word) {
+    std::string q = "\"";
+    for (char ch : word) {
+        if (ch == '"' || ch == '\\') q += '\\';
+        q += ch;
+    }
+    return q + "\"";
+}
+
 } // namespace sim

@@ -48,6 +48,9 @@ public:
 std::vector<Command> parseScript(const std::string& text, const std::string& fileName);
 // Reads and parses a script file; a missing file is a ScriptError naming it.
 std::vector<Command> loadScript(const std::string& path);
+// A word in quotes, with quotes and backslashes escaped, that parses back to `word`: for the
+// script lines programs write (the demo's, the live window's startup and keys).
+std::string quoteWord(const std::string& word);
 
 inline constexpr double kTickSeconds = 0.02;
 
