@@ -2,6 +2,7 @@
 
 #include "host/StateFlags.h"
 #include "lockscreen/Elements.h"
+#include "memos/HoldToRecord.h"
 #include "memos/MemoRecorder.h"
 #include "meter/MeterState.h"
 #include "settings/Preferences.h"
@@ -54,8 +55,10 @@ void SBLockScreenViewController_handleDisplayTurnedOff(id self, SEL _cmd) {
         stopIfRecording(recorder2, peakChecker2);
         NSLog("RECORDER2 STOPPED:displayOff");
     }
-    // Alpha exactly 1 means the elements still show the recording colours: put all thirteen back.
-    if (rt::send(object2, &UIView::alpha) == 1.0) {
+    // A memo was in progress: the elements still show the recording colours; put all thirteen
+    // back. The memo's recording stays in the scratch file for the next memo to keep.
+    if (memoInProgress) {
+        memoInProgress = false;
         const float visibility = prefFloat("visibility");
         for (auto* slot : elementSlots()) {
             rt::send(*slot, &UIView::setBackgroundColor, tintColor.get());
@@ -74,14 +77,16 @@ void SBLockScreenViewController_viewDidDisappear(id self, SEL _cmd, bool animate
     inTimerPicker = false;
     rebooted = true;
     startingRecording = false;
+    memoInProgress = false;
     stopIfRecording(recorder, peakChecker);
     stopIfRecording(recorder2, peakChecker2);
 }
 
 void SBBacklightController_animateBacklight(id self, SEL _cmd, float factor, double duration,
                                             int source, NSBlock* completion) {
-    if (factor == 0.0f && startingRecording) {
-        // A memo is recording: refuse to go dark and restart the idle countdown a second later.
+    if (factor == 0.0f && memoHoldsBacklight()) {
+        // A memo is in progress: refuse to go dark and restart the idle countdown a second later.
+        // One that an interruption stopped holds nothing, so the lock screen dims as usual.
         delayBacklight = NSTimer::scheduledTimerWithTimeInterval(
             1.0, self, rt::sel("resetLockScreenIdleTimer"), nullptr, false);
         return;

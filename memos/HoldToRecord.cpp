@@ -3,18 +3,54 @@
 #include "host/StateFlags.h"
 #include "lockscreen/Companion.h"
 #include "lockscreen/Elements.h"
+#include "memos/MemoNaming.h"
+#include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
+#include "memos/MemoStore.h"
 #include "memos/SavePrompt.h"
 #include "meter/MeterState.h"
+#include "platform/audio/AVAudioPlayer.h"
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"
 #include "settings/TintColor.h"
 
 namespace ondaline {
 
+bool memoInProgress = false;
+
 namespace {
 
 inline constexpr double kMemoTickInterval = 0.02;
+
+bool savePromptShown() {
+    return rt::send(saveRecording, &UIAlertView::isVisible);
+}
+
+// Whether the file decodes as audio with a duration: what a player could play.
+bool holdsPlayableAudio(const char* path) {
+    Ref<NSData> bytes = NSData::dataWithContentsOfFile(path);
+    if (!bytes || bytes->length() == 0) return false;
+    Ref<AVAudioPlayer> probe = AVAudioPlayer::initWithData(bytes, nullptr);
+    return probe && probe->duration() > 0;
+}
+
+// The name the scratch file's row carries when the list was built from the folder.
+Ref<NSString> scratchName() {
+    return make<NSString>(kScratchMemoName);
+}
+
+// Lists a kept recording: the row that showed the scratch file, renamed, or a new row.
+void listKeptMemo(const Ref<NSString>& name) {
+    Ref<NSString> scratch = scratchName();
+    bool renamed = false;
+    for (UITableViewCell* row : memoRows())
+        if (!renamed && rowTitle(row)->isEqualToString(scratch)) {
+            row->textLabel()->setText(name);
+            renamed = true;
+        }
+    if (!renamed) rt::send(objects, &NSMutableArray::addObject, makeMemoRow(name, false).get());
+    rt::send(tableView, &UITableView::reloadData);
+}
 
 // Each flagged form's element views, in the order fullScreen, bars, circles, shifter, lotus,
 // blade, revolver, tdA, get the colour and then the alpha.
@@ -31,10 +67,15 @@ void colourFlaggedElements(UIColor* colour, double alpha) {
 void startMemo(id lockScreenView) {
     NSLog("Gesture Started");
     startingRecording = true;
-    // Fully opaque elements already show the recording colours: a memo is in progress.
-    if (rt::send(object2, &UIView::alpha) == 1.0) return;
+    // A memo that records, or waits for its prompt, is not recorded over.
+    if (memoRecording() || savePromptShown()) return;
     stopIfRecording(recorder, peakChecker);
     stopIfRecording(recorder2, peakChecker2);
+    memoInProgress = false;
+    // The folder may have been removed since the store was prepared; a memo needs it.
+    (void)NSFileManager::defaultManager()->createDirectoryAtPath(kRecordingsFolder, true,
+                                                                 storePermissions(), nullptr);
+    if (!keepInterruptedMemo()) return;
     colourFlaggedElements(UIColor::redColor(), 1.0);
 
     Ref<NSError> error; // not looked at
@@ -50,9 +91,11 @@ void startMemo(id lockScreenView) {
     peakChecker2 = NSTimer::scheduledTimerWithTimeInterval(kMemoTickInterval, lockScreenView,
                                                            rt::sel("checkPeak2"), nullptr, true);
     audioSession.reset();
+    memoInProgress = rt::send(recorder2, &AVAudioRecorder::isRecording);
 }
 
 void endMemo(id lockScreenView) {
+    memoInProgress = false;
     if (rt::send(recorder2, &AVAudioRecorder::isRecording)) {
         peakChecker2->invalidate();
         recorder2->stop();
@@ -66,6 +109,32 @@ void endMemo(id lockScreenView) {
 }
 
 } // namespace
+
+bool memoRecording() {
+    return memoInProgress && rt::send(recorder2, &AVAudioRecorder::isRecording);
+}
+
+bool memoHoldsBacklight() {
+    return startingRecording && (memoRecording() || savePromptShown() || inTimerPicker);
+}
+
+bool keepInterruptedMemo() {
+    NSFileManager* files = NSFileManager::defaultManager();
+    if (savePromptShown() || !files->fileExistsAtPath(kScratchMemoPath)) return true;
+    if (!holdsPlayableAudio(kScratchMemoPath)) return true; // nothing in it to lose
+    std::vector<std::string> names = rowTitles();
+    for (const Ref<NSString>& listed : listMemoNames())
+        names.push_back(listed->string());
+    Ref<NSString> name = make<NSString>(freeNumberName(names));
+    Ref<NSError> error;
+    if (!files->moveItemAtPath(kScratchMemoPath, memoPath(name), &error)) {
+        NSLog("Could not keep the interrupted memo: %@", error.get());
+        return false;
+    }
+    NSLog("Kept interrupted memo as %@", name);
+    listKeptMemo(name);
+    return true;
+}
 
 CGRect recordingZone() {
     const CGRect screen = UIScreen::mainScreen()->bounds();

@@ -123,12 +123,13 @@ void SBLockScreenViewController_commitEditingStyle(id, SEL, id table, std::int64
     UITableViewCell* row = rowAt(index);
     if (!row) return;
     Ref<NSString> key = rowTitle(row);
+    // The file goes first: a memo whose file stays (a read-only disk) keeps its row and entries.
+    if (!deleteMemoFile(key)) return;
     removeMemoEntries(key);
     objects->removeObjectAtIndex(static_cast<NSUInteger>(index));
     if (auto* t = cast<UITableView>(table))
         t->deleteRowsAtIndexPaths(std::vector<Ref<NSIndexPath>>{Ref<NSIndexPath>(path)},
                                   UITableViewRowAnimationLeft);
-    deleteMemoFile(key);
 }
 
 double SBLockScreenViewController_heightForRow(id, SEL, id, id indexPath) {

@@ -1,6 +1,7 @@
 #include "memos/MemoPage.h"
 
 #include "host/StateFlags.h"
+#include "memos/MemoRecorder.h"
 #include "memos/MemoStore.h"
 #include "meter/MeterState.h"
 #include "settings/Preferences.h"
@@ -130,6 +131,7 @@ std::vector<std::string> rowTitles() {
 }
 
 bool memoNameTaken(const std::string& name) {
+    if (name == kScratchMemoName) return true; // the next memo records over it
     if (NSFileManager::defaultManager()->fileExistsAtPath(memoPath(make<NSString>(name))))
         return true;
     const std::vector<std::string> titles = rowTitles();

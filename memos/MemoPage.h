@@ -42,7 +42,8 @@ Ref<NSString> rowTitle(const UITableViewCell* row);
 
 // The titles of the memo rows, in order.
 std::vector<std::string> rowTitles();
-// Whether a memo already goes by the name: its audio file exists or a row carries it.
+// Whether a memo already goes by the name: its audio file exists or a row carries it. The scratch
+// file's name "a" is always taken.
 bool memoNameTaken(const std::string& name);
 
 // Schedules a new reminder check on `controller`, replacing the reference in `timerChecker`.

@@ -11,6 +11,8 @@ namespace ondaline {
 // deletes it.
 inline constexpr const char* kScratchMemoPath =
     "/var/mobile/Library/Ondaline/timers/recordings/a.m4a";
+// Its base name, which is therefore never a saved memo's name.
+inline constexpr const char* kScratchMemoName = "a";
 
 // A new one is made at each memo start; released when the press ends while it records.
 extern Ref<AVAudioRecorder> recorder2;

@@ -7,12 +7,12 @@ namespace ondaline {
 Ref<NSMutableDictionary> recordingPrefs;
 Ref<NSMutableDictionary> recordingAutoPrefs;
 
-namespace {
-
-Ref<NSDictionary> openPermissions() {
+Ref<NSDictionary> storePermissions() {
     return make<NSDictionary>(std::initializer_list<NSDictionary::Pair>{
         {NSFilePosixPermissions, NSNumber::numberWithInteger(0777)}});
 }
+
+namespace {
 
 // The bytes of an empty dictionary as the dictionary writer would write it.
 Ref<NSData> emptyDictionaryList() {
@@ -31,7 +31,7 @@ Ref<NSString> memoPath(const NSString* name) {
 
 void prepareStore() {
     NSFileManager* files = NSFileManager::defaultManager();
-    Ref<NSDictionary> permissions = openPermissions();
+    Ref<NSDictionary> permissions = storePermissions();
     if (!files->fileExistsAtPath(kMeteringFilePath)) {
         files->createDirectoryAtPath(kRecordingsFolder, true, permissions, nullptr);
         files->createFileAtPath(kMeteringFilePath, nullptr, permissions);
@@ -43,9 +43,38 @@ void prepareStore() {
     }
 }
 
+namespace {
+
+// A list that cannot be read (not a property list, cut short, not a dictionary at its root, a
+// folder in its place) is moved aside to NAME.corrupt, replacing an older one, so that nothing in
+// it is lost; a fresh empty list takes its place, as for a missing one. Only when the unreadable
+// one cannot be moved aside does the list stay off (null) until the next load.
+Ref<NSMutableDictionary> loadList(const char* path) {
+    if (Ref<NSMutableDictionary> list = NSMutableDictionary::dictionaryWithContentsOfFile(path))
+        return list;
+    NSFileManager* files = NSFileManager::defaultManager();
+    bool isFolder = false;
+    if (files->fileExistsAtPath(path, &isFolder)) {
+        const std::string aside = std::string(path) + ".corrupt";
+        Ref<NSError> error;
+        if (files->fileExistsAtPath(aside)) (void)files->removeItemAtPath(aside, nullptr);
+        if (!files->moveItemAtPath(path, aside, &error)) {
+            NSLog("Could not set aside unreadable %@: %@", make<NSString>(path), error.get());
+            return nullptr;
+        }
+        NSLog("Unreadable %@ set aside as %@", make<NSString>(path), make<NSString>(aside));
+    }
+    Ref<NSMutableDictionary> fresh = make<NSMutableDictionary>();
+    (void)files->createDirectoryAtPath(kTimersFolder, true, storePermissions(), nullptr);
+    (void)fresh->writeToFile(path, true); // when this fails, a later change writes it again
+    return fresh;
+}
+
+} // namespace
+
 void loadStore() {
-    recordingPrefs = NSMutableDictionary::dictionaryWithContentsOfFile(kRemindersFile);
-    recordingAutoPrefs = NSMutableDictionary::dictionaryWithContentsOfFile(kAutoPlayFile);
+    recordingPrefs = loadList(kRemindersFile);
+    recordingAutoPrefs = loadList(kAutoPlayFile);
 }
 
 std::vector<Ref<NSString>> listMemoNames() {
@@ -61,13 +90,12 @@ std::vector<Ref<NSString>> listMemoNames() {
     return names;
 }
 
-void writeReminders() {
-    // The result is not looked at: a failed write leaves the memory as changed.
-    if (recordingPrefs) (void)recordingPrefs->writeToFile(kRemindersFile, true);
+bool writeReminders() {
+    return !recordingPrefs || recordingPrefs->writeToFile(kRemindersFile, true);
 }
 
-void writeAutoPlay() {
-    if (recordingAutoPrefs) (void)recordingAutoPrefs->writeToFile(kAutoPlayFile, true);
+bool writeAutoPlay() {
+    return !recordingAutoPrefs || recordingAutoPrefs->writeToFile(kAutoPlayFile, true);
 }
 
 void storeEntry(NSMutableDictionary* dictionary, id value, const NSString* key) {
@@ -85,8 +113,13 @@ void removeMemoEntries(const NSString* name) {
     writeAutoPlay();
 }
 
-void deleteMemoFile(const NSString* name) {
-    (void)NSFileManager::defaultManager()->removeItemAtPath(memoPath(name), nullptr);
+bool deleteMemoFile(const NSString* name) {
+    NSFileManager* files = NSFileManager::defaultManager();
+    Ref<NSString> path = memoPath(name);
+    Ref<NSError> error;
+    if (files->removeItemAtPath(path, &error) || !files->fileExistsAtPath(path)) return true;
+    NSLog("Could not delete %@: %@", name, error.get());
+    return false;
 }
 
 } // namespace ondaline

@@ -4,8 +4,8 @@
 // its name is the file name without the extension. The reminders file maps a memo name to the
 // date its reminder is due, the auto-play file maps it to "TRUE" or "FALSE". Both are read into
 // `recordingPrefs` and `recordingAutoPrefs` when the memo page is built, changed in memory and
-// written back whole, atomically, after each change. A file that could not be read leaves its
-// dictionary null; stores, removals and writes for it are then skipped.
+// written back whole, atomically, after each change. A file that cannot be read is set aside as
+// NAME.corrupt and a fresh empty one is made (loadStore).
 #pragma once
 
 #include "platform/foundation/Foundation.h"
@@ -30,6 +30,9 @@ extern Ref<NSMutableDictionary> recordingPrefs;
 // The auto-play file in memory: memo name to "TRUE" or "FALSE".
 extern Ref<NSMutableDictionary> recordingAutoPrefs;
 
+// The permissions the store asks for what it creates: 0777, less the process's creation mask.
+Ref<NSDictionary> storePermissions();
+
 // The audio file of a memo: the recordings folder, the name, ".m4a".
 Ref<NSString> memoPath(const NSString* name);
 
@@ -39,7 +42,9 @@ Ref<NSString> memoPath(const NSString* name);
 void prepareStore();
 
 // Reads the reminders file into `recordingPrefs`, then the auto-play file into
-// `recordingAutoPrefs`; a file that is missing or is not a dictionary gives null.
+// `recordingAutoPrefs`. A missing file is made afresh, empty; one that is not a readable
+// dictionary is first moved aside to NAME.corrupt (one log line). Null only when an unreadable
+// file cannot be moved aside: stores, removals and writes for it are then skipped.
 void loadStore();
 
 // The memo names of the recordings folder, in the order the listing returns its entries: each
@@ -47,9 +52,10 @@ void loadStore();
 // folder cannot be read.
 std::vector<Ref<NSString>> listMemoNames();
 
-// Write the whole dictionary to its file; nothing when the dictionary is null.
-void writeReminders();
-void writeAutoPlay();
+// Write the whole dictionary to its file, atomically; nothing when the dictionary is null.
+// False when the write failed (the file then holds what it held before).
+bool writeReminders();
+bool writeAutoPlay();
 
 // A store into a dictionary that may be null; a null value removes the key.
 void storeEntry(NSMutableDictionary* dictionary, id value, const NSString* key);
@@ -60,7 +66,8 @@ id entryOf(const NSDictionary* dictionary, const NSString* key);
 // `recordingAutoPrefs` and the auto-play file.
 void removeMemoEntries(const NSString* name);
 
-// Deletes the memo's audio file; a failure is ignored.
-void deleteMemoFile(const NSString* name);
+// Deletes the memo's audio file. True when it is gone (or was not there); false, with a log
+// line, when it is still there.
+bool deleteMemoFile(const NSString* name);
 
 } // namespace ondaline

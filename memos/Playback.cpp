@@ -24,9 +24,16 @@ bool isPadIdiom() {
            msgSend<std::int64_t>(device, idiom) == UIUserInterfaceIdiomPad;
 }
 
-// Moves the selected memo to the typed name: rows, both entries, the audio file; then writes both
-// files and restarts the reminder check. A name that is empty, cannot be a file name or is already
-// a memo's is refused and nothing changes, so no memo's file or entries are ever overwritten.
+// A copy of a list that may be null, to put back when a rename fails.
+Ref<NSMutableDictionary> copyOf(const NSMutableDictionary* list) {
+    return list ? make<NSMutableDictionary>(*list) : nullptr;
+}
+
+// Moves the selected memo to the typed name: both entries, the audio file, then the rows. A name
+// that is empty, cannot be a file name or is already a memo's is refused and nothing changes, so
+// no memo's file or entries are ever overwritten. The entries are written first and the file moved
+// after them; when a step fails, the lists and their files are put back as they were and the rows
+// keep the old name, so the file and its entries move together or not at all.
 void renameSelectedMemo(id controller) {
     if (!selectedName) return;
     Ref<NSString> oldPath = memoPath(selectedName);
@@ -34,19 +41,31 @@ void renameSelectedMemo(id controller) {
     if (renameRefusal(typed->string(), memoNameTaken) != RenameRefusal::None) return;
     Ref<NSString> newPath = memoPath(typed);
 
+    Ref<NSMutableDictionary> reminders = copyOf(recordingPrefs);
+    Ref<NSMutableDictionary> autoPlay = copyOf(recordingAutoPrefs);
+    for (NSMutableDictionary* entries : {recordingPrefs.get(), recordingAutoPrefs.get()}) {
+        storeEntry(entries, entryOf(entries, selectedName), typed);
+        storeEntry(entries, nullptr, selectedName);
+    }
+    Ref<NSError> error;
+    const bool moved = writeReminders() && writeAutoPlay() &&
+                       NSFileManager::defaultManager()->moveItemAtPath(oldPath, newPath, &error);
+    if (!moved) {
+        recordingPrefs = reminders;
+        recordingAutoPrefs = autoPlay;
+        const bool restored = writeReminders() && writeAutoPlay();
+        NSLog("Could not rename %@: %@", selectedName,
+              error ? error->localizedDescriptionText() : std::string("the lists were not written"));
+        if (!restored) NSLog("Could not write back the reminders of %@", selectedName);
+        return;
+    }
+
     for (UITableViewCell* row : memoRows()) {
         if (!rowTitle(row)->isEqualToString(selectedName)) continue;
         rt::send(timerChecker, &NSTimer::invalidate);
         row->textLabel()->setText(typed);
-        for (NSMutableDictionary* entries : {recordingPrefs.get(), recordingAutoPrefs.get()}) {
-            storeEntry(entries, entryOf(entries, selectedName), typed);
-            storeEntry(entries, nullptr, selectedName);
-        }
     }
     selectedName = typed;
-    (void)NSFileManager::defaultManager()->moveItemAtPath(oldPath, newPath, nullptr);
-    writeReminders();
-    writeAutoPlay();
     startReminderCheck(controller);
     rt::send(tableView, &UITableView::beginUpdates);
     rt::send(tableView, &UITableView::endUpdates);

@@ -122,8 +122,9 @@ void SBLockScreenViewController_autoPlayTimerRecording(id, SEL) {
 void SBLockScreenViewController_deleteTimerRecording(id, SEL) {
     setAutoTitle(false);
     startingRecording = false;
-    if (autoPlayName) deleteMemoFile(autoPlayName);
-    for (NSUInteger i = 0; objects && i < objects->count(); ++i) {
+    // A memo whose file could not be deleted keeps its row and entry; the panel closes anyway.
+    const bool deleted = !autoPlayName || deleteMemoFile(autoPlayName);
+    for (NSUInteger i = 0; deleted && objects && i < objects->count(); ++i) {
         auto* row = cast<UITableViewCell>(objects->objectAtIndex(i));
         if (!row || !isAutoPlayName(row)) continue;
         storeEntry(recordingAutoPrefs, nullptr, autoPlayName);

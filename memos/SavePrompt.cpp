@@ -20,13 +20,19 @@ std::string defaultName() {
     return freeNumberName(rowTitles());
 }
 
-// Moves the scratch recording to the memo of the chosen name and lists it. Returns the name used.
-Ref<NSString> keepMemo(const Ref<UITableViewCell>& row) {
-    const std::string typed = rt::send(nameField, &UITextField::text);
+// Moves the scratch recording to the memo of the name typed into the prompt and lists it.
+// Returns the name used, or null when the move failed: the recording then stays in the scratch
+// file, unlisted, and the next memo keeps it before it records (HoldToRecord.h).
+Ref<NSString> keepMemo(UIAlertView* prompt, const Ref<UITableViewCell>& row) {
+    const std::string typed = rt::send(prompt->textFieldAtIndex(0), &UITextField::text);
     Ref<NSString> memo = make<NSString>(saveName(typed, defaultName(), memoNameTaken));
+    Ref<NSError> error;
+    if (!NSFileManager::defaultManager()->moveItemAtPath(kScratchMemoPath, memoPath(memo),
+                                                         &error)) {
+        NSLog("Could not save the memo: %@", error.get());
+        return nullptr;
+    }
     row->textLabel()->setText(memo);
-    (void)NSFileManager::defaultManager()->moveItemAtPath(kScratchMemoPath, memoPath(memo),
-                                                          nullptr);
     rt::send(objects, &NSMutableArray::addObject, row.get());
     rt::send(tableView, &UITableView::reloadData);
     return memo;
@@ -58,20 +64,29 @@ void presentSavePrompt(id lockScreenView) {
     saveRecording->show();
 }
 
-void SBLockScreenView_alertViewClickedButtonAtIndex(id, SEL, id, std::int64_t index) {
-    const std::string title = rt::send(saveRecording, &UIAlertView::buttonTitleAtIndex, index);
+void SBLockScreenView_alertViewClickedButtonAtIndex(id, SEL, id alert, std::int64_t index) {
+    // The answered prompt's own buttons and name, whichever prompt was shown last.
+    Ref<UIAlertView> prompt(cast<UIAlertView>(alert));
+    if (!prompt) prompt = saveRecording;
+    if (!prompt) return;
+    const std::string title = prompt->buttonTitleAtIndex(index);
     Ref<UITableViewCell> row = makeMemoRow(nullptr, false);
     if (title == "Yes") {
         startingRecording = false;
-        keepMemo(row);
+        keepMemo(prompt, row);
     }
     if (title == "Yes With Reminder") {
+        row->textLabel()->setTextColor(UIColor::redColor());
+        // The panel acts on the name the memo was actually saved under; a memo that could not be
+        // saved gets no panel.
+        autoPlayName = keepMemo(prompt, row);
+        if (!autoPlayName) {
+            startingRecording = false;
+            return;
+        }
         rt::send(longPressGesture, &UIGestureRecognizer::setEnabled, false);
         inTimerPicker = true;
         openReminderPanel();
-        row->textLabel()->setTextColor(UIColor::redColor());
-        // The panel acts on the name the memo was actually saved under.
-        autoPlayName = keepMemo(row);
     }
     if (title == "No") {
         startingRecording = false;

@@ -56,11 +56,30 @@ bool fail(Ref<NSError>* out, int err, const char* what, std::string_view path, b
     return false;
 }
 
+// The process's file-creation mask. Read from /proc, because umask(2) can only be read by
+// setting it, which would leave a window in which another thread creates files unmasked.
+mode_t creationMask() {
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// The permissions asked for, less the creation mask, as mkdir(2) and open(2) apply them: 0777
+// under mask 022 gives 0755.
 std::optional<mode_t> permissionsOf(const NSDictionary* attributes) {
     if (!attributes) return std::nullopt;
     auto* n = cast<NSNumber>(attributes->objectForKey(NSFilePosixPermissions));
     if (!n) return std::nullopt;
-    return static_cast<mode_t>(n->integerValue() & 07777);
+    return static_cast<mode_t>(n->integerValue() & 07777 & ~creationMask());
 }
 
 bool entryExists(const fs::path& p) {

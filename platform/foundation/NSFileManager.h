@@ -10,7 +10,8 @@
 //
 // Moving never replaces: it fails when the target exists (rename with RENAME_NOREPLACE, falling
 // back to link-and-unlink, or to a copy across file systems). Attributes may carry
-// "NSFilePosixPermissions" (a number), applied with chmod to what the call creates.
+// "NSFilePosixPermissions" (a number), applied with chmod to what the call creates, less the
+// process's file-creation mask, as mkdir(2) and open(2) do (0777 under mask 022 is 0755).
 #pragma once
 
 #include "platform/foundation/NSArray.h"

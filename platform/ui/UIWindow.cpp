@@ -1,5 +1,6 @@
 #include "platform/ui/UIWindow.h"
 
+#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIEvent.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIScreen.h"
@@ -93,7 +94,13 @@ void UIWindow::begin(CGPoint location, double now) {
     event_ = make<UIEvent>(touch_.get());
     Ref<UITouch> touch = touch_;
     Ref<UIEvent> event = event_;
-    Ref<UIView> hit = hitTest(location, event);
+    // An alert on screen is modal: the touch goes to the topmost alert (its buttons) or nowhere,
+    // never to the views and recognisers of the window below it.
+    const std::vector<Ref<UIAlertView>> alerts = UIAlertView::visibleAlerts();
+    Ref<UIView> hit = alerts.empty()
+                          ? hitTest(location, event)
+                          : alerts.back()->hitTest(
+                                alerts.back()->convertPointFromView(location, this), event);
     touch->begin(this, hit, location, now);
     viewTouchCancelled_ = false;
     recognizers_.clear();

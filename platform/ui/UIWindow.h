@@ -9,7 +9,9 @@
 // (hitTest:withEvent: through the runtime) and the touch keeps that view until it lifts. Every
 // phase goes first to the gesture recognisers that accepted the touch (those of the hit view and
 // of its ancestors), then to the hit view's responder calls, unless a recogniser has claimed the
-// touch (see UIGestureRecognizer.h). After the turn that delivers the lift or cancellation, the
+// touch (see UIGestureRecognizer.h). While an alert is shown (UIAlertView.h) a touch-down is
+// the topmost alert's: it hit-tests that alert, so its buttons take the touch and nothing in the
+// window sees it; a touch that began before the alert appeared goes on to its end. After the turn that delivers the lift or cancellation, the
 // recognisers go back to possible. A touch-down while a touch is still down first cancels the old
 // one.
 #pragma once

@@ -198,10 +198,11 @@ TEST(BadLists, RemindersAndAutoPlayReadAsNoDictionaryOrAnEntryThatIsNotDue) {
         EXPECT_EQ(UIAlertView::visibleAlerts().size() - alertsBefore, c.fires ? 1u : 0u) << c.what;
         EXPECT_EQ(static_cast<bool>(audioPlayer2), c.plays) << c.what;
         EXPECT_EQ(rt::send(audioPlayer2, &AVAudioPlayer::isPlaying), c.plays) << c.what;
-        // A fired reminder leaves no entry; one that is not due stays as it was.
-        if (recordingPrefs) {
-            EXPECT_EQ(recordingPrefs->objectForKey("Memo") != nullptr, !c.fires) << c.what;
-        }
+        // A fired reminder leaves no entry; one that is not due stays as it was. A list that
+        // could not be read was set aside and starts empty.
+        const bool readable = c.reminders && !*c.reminders && c.remindersBody.starts_with("<dict>");
+        ASSERT_TRUE(recordingPrefs) << c.what;
+        EXPECT_EQ(recordingPrefs->objectForKey("Memo") != nullptr, readable && !c.fires) << c.what;
     }
 }
 

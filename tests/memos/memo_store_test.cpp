@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/foundation/SystemLog.h"
+
+#include <optional>
 #include <sys/stat.h>
 
 using namespace ondaline;
@@ -37,14 +40,19 @@ std::vector<std::string> names() {
 } // namespace
 
 TEST(MemoStore, AFirstRunOnAnEmptyRootMakesTheFoldersAndEmptyLists) {
-    TempRoot root;
-    prepareStore();
-    for (const char* p : {"/var/mobile/Library/Ondaline", "/var/mobile/Library/Ondaline/timers",
-                          kRecordings, kMetering, kRemindersFile, kAutoPlayFile})
-        EXPECT_EQ(permissions(root, p), 0777u) << p;
-    EXPECT_EQ(root.read(kMetering), "");
-    EXPECT_EQ(entryCount(kRemindersFile), 0u);
-    EXPECT_EQ(entryCount(kAutoPlayFile), 0u);
+    // 0777 is asked for; the process's creation mask takes its part, as mkdir(2) and open(2) do.
+    for (auto [mask, made] : {std::pair{mode_t{022}, 0755u}, std::pair{mode_t{0}, 0777u}}) {
+        TempRoot root;
+        ::umask(mask);
+        prepareStore();
+        for (const char* p :
+             {"/var/mobile/Library/Ondaline", "/var/mobile/Library/Ondaline/timers", kRecordings,
+              kMetering, kRemindersFile, kAutoPlayFile})
+            EXPECT_EQ(permissions(root, p), made) << p << " under mask 0" << std::oct << mask;
+        EXPECT_EQ(root.read(kMetering), "");
+        EXPECT_EQ(entryCount(kRemindersFile), 0u);
+        EXPECT_EQ(entryCount(kAutoPlayFile), 0u);
+    }
 }
 
 TEST(MemoStore, PreparationMakesOnlyWhatItsChecksFindMissing) {
@@ -81,27 +89,47 @@ TEST(MemoStore, EveryEntryOfTheFolderListsAsAName) {
         NSFileManager::defaultManager()->fileExistsAtPath(memoPath(make<NSString>("caf\xE9"))));
 }
 
-TEST(MemoStore, AnUnreadableListLoadsAsNoDictionaryAndIsNeverWritten) {
+TEST(MemoStore, AnUnreadableListIsSetAsideAndAFreshOneTakesItsPlace) {
+    const std::string xml = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
     struct Case {
         const char* what;
-        const char* bytes; // null: no file
+        std::optional<std::string> bytes; // none: no file; "/": a folder in its place
     };
     const Case cases[] = {
-        {"missing", nullptr},
+        {"missing", std::nullopt},
         {"garbage", "\x01\x02 not a property list"},
-        {"an array at the root",
-         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string></array></plist>"},
+        {"cut short", xml + "<dict><key>Kitchen</key><date>2040-01-01T00:"},
+        {"an array at the root", xml + "<array><string>a</string></array></plist>"},
+        {"a folder", "/"},
     };
     for (const auto& c : cases) {
-        TempRoot root;
-        if (c.bytes) root.write(kRemindersFile, c.bytes);
-        loadStore();
-        EXPECT_FALSE(recordingPrefs) << c.what;
-        storeEntry(recordingPrefs, NSDate::date(), make<NSString>("Kitchen"));
-        writeReminders();
-        EXPECT_EQ(std::filesystem::exists(root.host(kRemindersFile)), c.bytes != nullptr) << c.what;
-        if (c.bytes) {
-            EXPECT_EQ(root.read(kRemindersFile), c.bytes) << c.what;
+        for (const char* list : {kRemindersFile, kAutoPlayFile}) {
+            TempRoot root;
+            const std::string aside = std::string(list) + ".corrupt";
+            if (c.bytes == "/")
+                root.write(std::string(list) + "/inside", "kept");
+            else if (c.bytes)
+                root.write(list, *c.bytes);
+            const std::size_t logged = foundation::SystemLog::shared().lines().size();
+            loadStore();
+            ASSERT_TRUE(recordingPrefs && recordingAutoPrefs) << c.what << " " << list;
+            EXPECT_EQ(recordingPrefs->count() + recordingAutoPrefs->count(), 0u) << c.what;
+            EXPECT_EQ(foundation::SystemLog::shared().lines().size() - logged, c.bytes ? 1u : 0u)
+                << c.what << " " << list;
+            // What could not be read is kept beside the fresh list, untouched.
+            if (c.bytes == "/") {
+                EXPECT_EQ(root.read(aside + "/inside"), "kept") << list;
+            } else if (c.bytes) {
+                EXPECT_EQ(root.read(aside), *c.bytes) << c.what << " " << list;
+            } else {
+                EXPECT_FALSE(std::filesystem::exists(root.host(aside))) << list;
+            }
+            EXPECT_EQ(entryCount(list), 0u) << c.what << " " << list;
+            // The fresh lists take changes again.
+            storeEntry(recordingPrefs, NSDate::date(), make<NSString>("Kitchen"));
+            storeEntry(recordingAutoPrefs, make<NSString>(kAutoPlayOn), make<NSString>("Kitchen"));
+            EXPECT_TRUE(writeReminders() && writeAutoPlay()) << c.what;
+            EXPECT_EQ(entryCount(list), 1u) << c.what << " " << list;
         }
     }
 }

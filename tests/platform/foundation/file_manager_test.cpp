@@ -39,6 +39,7 @@ std::string contentOf(std::string_view phonePath) {
 
 TEST(NSFileManager, CreatesFoldersWithIntermediatesAndPermissions) {
     TempRoot root;
+    ::umask(0); // the permissions as asked
     NSFileManager* fm = NSFileManager::defaultManager();
     EXPECT_EQ(fm, NSFileManager::defaultManager());
     Ref<NSError> error;
@@ -60,6 +61,7 @@ TEST(NSFileManager, CreatesFoldersWithIntermediatesAndPermissions) {
 
 TEST(NSFileManager, CreatesFilesWithContentAndPermissions) {
     TempRoot root;
+    ::umask(0);
     NSFileManager* fm = NSFileManager::defaultManager();
     fm->createDirectoryAtPath("/var/mobile", true, nullptr, nullptr);
     Ref<NSData> bytes = NSData::dataWithBytes("abc", 3);
@@ -75,6 +77,25 @@ TEST(NSFileManager, CreatesFilesWithContentAndPermissions) {
     EXPECT_TRUE(
         cast<NSString>(attributes->objectForKey(NSFileType))->isEqualToString(NSFileTypeRegular));
     EXPECT_FALSE(fm->attributesOfItemAtPath("/missing", nullptr));
+}
+
+TEST(NSFileManager, PermissionsAskedForLoseTheCreationMaskAsMkdirAndOpenDo) {
+    struct Case {
+        mode_t mask;
+        int asked, made;
+    };
+    const Case cases[] = {{022, 0777, 0755}, {027, 0777, 0750}, {077, 0755, 0700}, {0, 0640, 0640}};
+    for (const auto& c : cases) {
+        TempRoot root;
+        ::umask(c.mask);
+        NSFileManager* fm = NSFileManager::defaultManager();
+        ASSERT_TRUE(fm->createDirectoryAtPath(kRecordings, true, permissions(c.asked), nullptr));
+        ASSERT_TRUE(fm->createFileAtPath("/var/mobile/sound1.m4a", nullptr, permissions(c.asked)));
+        for (const char* made : {kRecordings, "/var/mobile", "/var/mobile/sound1.m4a"})
+            EXPECT_EQ(modeOf(made), c.made) << made << " under mask 0" << std::oct << c.mask;
+        // The mask is the process's own, read without changing it.
+        EXPECT_EQ(::umask(c.mask), c.mask);
+    }
 }
 
 TEST(NSFileManager, ListsEveryEntryIncludingHiddenAndNonUtf8Names) {
