@@ -55,7 +55,8 @@ void renameSelectedMemo(id controller) {
         recordingAutoPrefs = autoPlay;
         const bool restored = writeReminders() && writeAutoPlay();
         NSLog("Could not rename %@: %@", selectedName,
-              error ? error->localizedDescriptionText() : std::string("the lists were not written"));
+              error ? error->localizedDescriptionText()
+                    : std::string("the lists were not written"));
         if (!restored) NSLog("Could not write back the reminders of %@", selectedName);
         return;
     }

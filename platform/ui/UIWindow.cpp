@@ -97,10 +97,10 @@ void UIWindow::begin(CGPoint location, double now) {
     // An alert on screen is modal: the touch goes to the topmost alert (its buttons) or nowhere,
     // never to the views and recognisers of the window below it.
     const std::vector<Ref<UIAlertView>> alerts = UIAlertView::visibleAlerts();
-    Ref<UIView> hit = alerts.empty()
-                          ? hitTest(location, event)
-                          : alerts.back()->hitTest(
-                                alerts.back()->convertPointFromView(location, this), event);
+    Ref<UIView> hit =
+        alerts.empty()
+            ? hitTest(location, event)
+            : alerts.back()->hitTest(alerts.back()->convertPointFromView(location, this), event);
     touch->begin(this, hit, location, now);
     viewTouchCancelled_ = false;
     recognizers_.clear();

@@ -80,6 +80,7 @@ TEST(TypedNames, EverySaveEndsInAMemoInsideTheRecordingsFolder) {
         {std::string("a\0b", 3), "Recording 1"},
         {emoji, emoji},
         {"Kitchen", "Kitchen 2"}, // taken by the memo already there
+        {"a", "a 2"},             // the scratch file's name, which the next memo records over
     };
     for (const auto& c : cases) {
         TempRoot root;
@@ -117,6 +118,7 @@ TEST(TypedNames, ARenameMovesTheMemoOrIsRefusedWithNothingChanged) {
         {".", false},
         {std::string("a\0b", 3), false},
         {std::string(300, 'x'), false},
+        {"a", false}, // the scratch file's name
     };
     for (const auto& c : cases) {
         TempRoot root;
@@ -149,6 +151,22 @@ TEST(TypedNames, ARenameMovesTheMemoOrIsRefusedWithNothingChanged) {
             stringEquals(entryOf(recordingAutoPrefs, make<NSString>("Kitchen")), kAutoPlayOff));
         EXPECT_EQ(recordingPrefs->count() + recordingAutoPrefs->count(), 3u);
     }
+}
+
+TEST(TypedNames, AnAnsweredPromptSavesUnderItsOwnName) {
+    TempRoot root;
+    root.write(kScratchMemoPath, "the memo");
+    Ref<UIView> lockView = make<UIView>();
+    presentSavePrompt(lockView);
+    Ref<UIAlertView> older = saveRecording;
+    nameField->setText("Older");
+    presentSavePrompt(lockView);
+    nameField->setText("Newer");
+    // "Yes" on the older prompt.
+    SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(), older, 2);
+    EXPECT_EQ(filesUnder(root), std::set<std::string>{recording("Older")});
+    older->dismissWithClickedButtonIndex(0, false);
+    saveRecording->dismissWithClickedButtonIndex(0, false);
 }
 
 TEST(BadLists, RemindersAndAutoPlayReadAsNoDictionaryOrAnEntryThatIsNotDue) {

@@ -45,9 +45,8 @@ TEST(MemoStore, AFirstRunOnAnEmptyRootMakesTheFoldersAndEmptyLists) {
         TempRoot root;
         ::umask(mask);
         prepareStore();
-        for (const char* p :
-             {"/var/mobile/Library/Ondaline", "/var/mobile/Library/Ondaline/timers", kRecordings,
-              kMetering, kRemindersFile, kAutoPlayFile})
+        for (const char* p : {"/var/mobile/Library/Ondaline", "/var/mobile/Library/Ondaline/timers",
+                              kRecordings, kMetering, kRemindersFile, kAutoPlayFile})
             EXPECT_EQ(permissions(root, p), made) << p << " under mask 0" << std::oct << mask;
         EXPECT_EQ(root.read(kMetering), "");
         EXPECT_EQ(entryCount(kRemindersFile), 0u);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <sys/stat.h>
 
 using nlohmann::json;
 using simtest::SimRun;
@@ -429,4 +431,98 @@ TEST(MemosRun, OddEntriesOfTheFolderListAndAMemoThatIsNotAudioPlaysNothing) {
     ASSERT_EQ(played["log"].size(), page["log"].size() + 5);
     for (std::size_t i = page["log"].size(); i < played["log"].size(); ++i)
         EXPECT_EQ(played["log"][i]["text"], "didSelectRowAtIndexPath");
+}
+
+namespace {
+
+std::vector<std::string> sortedListing(const json& state, const std::string& folder) {
+    std::vector<std::string> names = listed(state, folder);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool dark(const json& state) {
+    return state["display"] == "off" || state["backlight"].get<double>() == 0.0;
+}
+
+} // namespace
+
+// A memo that something other than the lift stops is neither lost nor recorded over: the next
+// memo first keeps it as the next "Recording N", and nothing holds the backlight any more.
+TEST(MemosRun, AnInterruptedMemoIsKeptPlayableAndTheLockScreenDimsAgain) {
+    struct Case {
+        const char* what;
+        std::string interruption; // after a 4 s hold; ends on a lit lock screen, finger up
+        bool prompted;            // the interruption ends the memo with its save prompt
+    };
+    const Case cases[] = {
+        {"display off", "display off\ntouch up\ndisplay on\n", false},
+        {"lock button", "lockbutton\ntouch up\nlockbutton\n", false},
+        {"page 0", "page 0\ntouch up\npage 1\n", false},
+        {"unlock", "unlock\ntouch up\nlock\n", false},
+        {"respring", "respring\nwait 500ms\n", false},
+        // A cancelled press ends like a lift. A second hold under its prompt (beside the alert)
+        // records nothing; "Yes" keeps the first memo.
+        {"platform cancel", "touch-cancel\npress 10 284 2s\ndump {underPrompt}\nalert-tap Yes\n",
+         true},
+    };
+    constexpr double kHeld = 4 - 0.25; // the recogniser begins after 0.25 s
+    for (const auto& c : cases) {
+        SimRun sim;
+        auto r = run(sim, kSetUp + "touch down 160 284\nwait 4s\n" + c.interruption +
+                              "wait 12s\ndump {idle}\ndisplay on\n"
+                              "press 160 284 1s\ndump {next}\nalert-tap Yes\nls " +
+                              kRecordings + "\ndump {after}\n");
+        ASSERT_EQ(r.exitCode, 0) << c.what << ": " << r.errors;
+
+        EXPECT_TRUE(dark(dump(sim, "idle"))) << c.what << ": the backlight is still held";
+        json next = dump(sim, "next");
+        ASSERT_EQ(next["alerts"].size(), 1u) << c.what;
+        EXPECT_EQ(next["alerts"][0]["text"], "Recording 2") << c.what;
+        json after = dump(sim, "after");
+        EXPECT_EQ(logCount(after, "Kept interrupted memo as Recording 1"), c.prompted ? 0u : 1u)
+            << c.what;
+        EXPECT_EQ(sortedListing(after, kRecordings),
+                  (std::vector<std::string>{"Recording 1.m4a", "Recording 2.m4a"}))
+            << c.what;
+        const Probe first = probe(sim, memo("Recording 1"));
+        EXPECT_EQ(first.codec, "aac") << c.what;
+        EXPECT_GE(first.duration, kHeld - 1.5) << c.what;
+        EXPECT_LE(first.duration, kHeld + 0.1) << c.what;
+        EXPECT_NEAR(probe(sim, memo("Recording 2")).duration, 0.75, 0.1) << c.what;
+        if (c.prompted) {
+            json underPrompt = dump(sim, "underPrompt");
+            EXPECT_EQ(logCount(underPrompt, "Starting Memo..."), 1u);
+            EXPECT_EQ(logCount(underPrompt, "Gesture Started"), 1u);
+            ASSERT_EQ(underPrompt["alerts"].size(), 1u);
+            EXPECT_EQ(underPrompt["alerts"][0]["text"], "Recording 1");
+        }
+    }
+}
+
+TEST(MemosRun, AMemoRecordsAtFullVisibilityAndItsSaveLetsTheScreenDim) {
+    SimRun sim;
+    auto r = run(
+        sim, kSetUp + "pref visibility 1\nrespring\nwait 500ms\npress 160 284 1s\ndump {prompt}\n"
+                      "alert-tap Yes\nwait 12s\ndump {idle}\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    json prompt = dump(sim, "prompt");
+    ASSERT_EQ(prompt["alerts"].size(), 1u);
+    EXPECT_EQ(prompt["alerts"][0]["title"], "Save Recording?");
+    expectBarsLook(prompt, kBlue, 1.0, "after the memo");
+    EXPECT_NEAR(probe(sim, memo("Recording 1")).duration, 0.75, 0.1);
+    EXPECT_TRUE(dark(dump(sim, "idle")));
+}
+
+TEST(MemosRun, AFreshFirstRunMakesItsFoldersWithoutWriteForOthers) {
+    ::umask(022);
+    SimRun sim;
+    auto r = run(sim, kSetUp + "press 160 284 1s\nalert-tap Yes\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    for (const char* folder :
+         {"/var/mobile/Library/Ondaline", "/var/mobile/Library/Ondaline/timers", kRecordings}) {
+        const auto status = std::filesystem::status(sim.device(folder));
+        EXPECT_EQ(status.type(), std::filesystem::file_type::directory) << folder;
+        EXPECT_EQ(static_cast<unsigned>(status.permissions()), 0755u) << folder; // drwxr-xr-x
+    }
 }

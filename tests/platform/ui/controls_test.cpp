@@ -349,6 +349,36 @@ TEST_F(TableView, ATapOnARowThroughTheWindowSelectsItAndADragDoesNot) {
     EXPECT_FALSE(cells[0]->isHighlighted());
 }
 
+TEST_F(TableView, AShownAlertTakesEveryNewTouchAndItsButtonsAnswerIt) {
+    Ref<UIWindow> window = make<UIWindow>();
+    window->makeKeyAndVisible();
+    window->addSubview(table);
+    Ref<NSObject> delegate = class_createInstance(alertDelegateClass());
+    Ref<UIAlertView> alert = savePrompt(delegate);
+    alert->show();
+    UIButton* yes = alert->buttonViewAtIndex(2);
+    ASSERT_TRUE(yes);
+    const CGRect b = yes->bounds();
+    const CGPoint onYes = yes->convertPointToView(
+        CGPointMake(b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2), nullptr);
+
+    calls.clear();
+    window->sendTouch(UITouchPhaseBegan, {10, 150}); // on row 1, beside the alert
+    window->sendTouch(UITouchPhaseEnded, {10, 150});
+    EXPECT_TRUE(calls.empty()) << "the table below the alert saw the touch";
+    EXPECT_TRUE(alert->isVisible());
+
+    window->sendTouch(UITouchPhaseBegan, onYes);
+    window->sendTouch(UITouchPhaseEnded, onYes);
+    EXPECT_EQ(calls, (std::vector<std::string>{"clicked 2", "didDismiss 2"}));
+    EXPECT_FALSE(alert->isVisible());
+
+    calls.clear();
+    window->sendTouch(UITouchPhaseBegan, {10, 150});
+    window->sendTouch(UITouchPhaseEnded, {10, 150});
+    EXPECT_EQ(calls, (std::vector<std::string>{"willSelect 0:1", "didSelect 0:1"}));
+}
+
 TEST_F(TableView, EndUpdatesAsksTheHeightsAgainAndMovesTheRowsBelow) {
     calls.clear();
     heights = {{0, 121}, {1, 40}, {2, 40}};
