@@ -1,0 +1,136 @@
+#include "platform/audio/engine/FragmentedMp4.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace audio::mp4 {
+
+namespace {
+
+std::string temporaryName(const std::string& path) {
+    const std::filesystem::path p(path);
+    return (p.parent_path() / ("." + p.filename().string() + ".part")).string();
+}
+
+Error failure(const std::string& path, const std::string& what, int code) {
+    return Error{"cannot " + what + " " + path + ": " + ffmpeg::errorText(code)};
+}
+
+// Hands what the muxer wrote to the kernel; a failed write anywhere so far is the result.
+Status pushToKernel(AVFormatContext* format) {
+    avio_flush(format->pb);
+    if (format->pb->error < 0)
+        return Error{"cannot write " + std::string(format->url) + ": " +
+                     ffmpeg::errorText(format->pb->error)};
+    return {};
+}
+
+struct InputFile {
+    AVFormatContext* format = nullptr;
+    ~InputFile() { avformat_close_input(&format); }
+};
+
+struct OutputFile {
+    AVFormatContext* format = nullptr;
+    std::string path;
+    bool keep = false;
+    ~OutputFile() {
+        if (format != nullptr) {
+            if (format->pb != nullptr) avio_closep(&format->pb);
+            avformat_free_context(format);
+        }
+        if (!keep && !path.empty()) std::remove(path.c_str());
+    }
+};
+
+} // namespace
+
+AVDictionary* fragmentedOptions() {
+    AVDictionary* options = nullptr;
+    // An index without samples first; fragments only where FragmentCutter cuts them, each
+    // addressing its data from its own start so that it reads without what follows.
+    av_dict_set(&options, "movflags", "empty_moov+default_base_moof+frag_custom", 0);
+    return options;
+}
+
+Status FragmentCutter::started(AVFormatContext* format) {
+    return pushToKernel(format);
+}
+
+Status FragmentCutter::wrote(AVFormatContext* format, const AVStream* stream, std::int64_t pts) {
+    if (pts == AV_NOPTS_VALUE) return {};
+    const double at = static_cast<double>(pts) * av_q2d(stream->time_base);
+    if (at < cutAt_) return {};
+    cutAt_ = at + kFragmentSeconds;
+    // A null packet makes the muxer write out the fragment it holds.
+    if (const int rc = av_write_frame(format, nullptr); rc < 0)
+        return Error{writeError(format, rc)};
+    return pushToKernel(format);
+}
+
+std::string writeError(AVFormatContext* format, int code) {
+    const int ioError = format->pb != nullptr ? format->pb->error : 0;
+    return "cannot write " + std::string(format->url) + ": " +
+           ffmpeg::errorText(ioError < 0 ? ioError : code);
+}
+
+Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
+                               int audioPrimingSamples) {
+    InputFile in;
+    int rc = avformat_open_input(&in.format, path.c_str(), nullptr, nullptr);
+    if (rc < 0) return failure(path, "read", rc);
+    // The fragmented file's index describes every stream; nothing needs probing.
+    OutputFile out;
+    out.path = temporaryName(path);
+    rc = avformat_alloc_output_context2(&out.format, nullptr, formatName, out.path.c_str());
+    if (rc < 0 || out.format == nullptr) return failure(path, "rewrite", rc);
+
+    std::vector<std::int64_t> shift(in.format->nb_streams, 0);
+    for (unsigned i = 0; i < in.format->nb_streams; ++i) {
+        const AVStream* from = in.format->streams[i];
+        AVStream* to = avformat_new_stream(out.format, nullptr);
+        if (to == nullptr) return Error{"cannot rewrite " + path + ": out of memory"};
+        if ((rc = avcodec_parameters_copy(to->codecpar, from->codecpar)) < 0)
+            return failure(path, "rewrite", rc);
+        to->codecpar->codec_tag = 0;
+        to->time_base = from->time_base;
+        to->avg_frame_rate = from->avg_frame_rate;
+        if (from->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && from->codecpar->sample_rate > 0)
+            shift[i] = av_rescale_q(audioPrimingSamples, AVRational{1, from->codecpar->sample_rate},
+                                    from->time_base);
+    }
+
+    if ((rc = avio_open(&out.format->pb, out.path.c_str(), AVIO_FLAG_WRITE)) < 0)
+        return failure(out.path, "create", rc);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "faststart", 0);
+    rc = avformat_write_header(out.format, &options);
+    av_dict_free(&options);
+    if (rc < 0) return Error{writeError(out.format, rc)};
+
+    ffmpeg::PacketPtr packet(av_packet_alloc());
+    if (!packet) return Error{"cannot rewrite " + path + ": out of memory"};
+    // A fragment cut short (the disk filled while it was written) ends the reading: everything
+    // before it is kept.
+    while (av_read_frame(in.format, packet.get()) >= 0) {
+        const int index = packet->stream_index;
+        if (packet->pts != AV_NOPTS_VALUE) packet->pts -= shift[index];
+        if (packet->dts != AV_NOPTS_VALUE) packet->dts -= shift[index];
+        av_packet_rescale_ts(packet.get(), in.format->streams[index]->time_base,
+                             out.format->streams[index]->time_base);
+        rc = av_interleaved_write_frame(out.format, packet.get());
+        if (rc < 0) return Error{writeError(out.format, rc)};
+    }
+    if ((rc = av_write_trailer(out.format)) < 0) return Error{writeError(out.format, rc)};
+    rc = avio_closep(&out.format->pb);
+    if (rc < 0) return failure(out.path, "write", rc);
+
+    std::error_code ec;
+    std::filesystem::rename(out.path, path, ec);
+    if (ec) return Error{"cannot replace " + path + ": " + ec.message()};
+    out.keep = true;
+    return {};
+}
+
+} // namespace audio::mp4

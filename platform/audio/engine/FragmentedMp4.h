@@ -1,0 +1,53 @@
+// MPEG-4 files that survive the death of the program writing them.
+//
+// An ordinary MP4 keeps its index (the moov box) at the end, written only when the file is
+// completed: a process killed while recording, or a disk that fills, leaves bytes that nothing
+// plays. While recording, the writers (AacFileWriter, the simulator's VideoEncoder) therefore
+// produce a fragmented MP4: an index without samples at the front, then every half second a
+// fragment (moof + mdat) that describes itself, handed to the kernel at once. Whatever the
+// process has cut up to its last fragment stays playable, however it ends.
+//
+// At a normal end the fragmented file is rewritten packet for packet (nothing is re-encoded) as
+// an ordinary MP4 with its index in front and the duration in its header, under a temporary name
+// beside it, and renamed over it. If that rewrite cannot be made (a full disk), the fragmented
+// file stays as it is: it plays, and nothing of it is lost.
+#pragma once
+
+#include "platform/audio/engine/Expected.h"
+#include "platform/audio/engine/FfmpegSupport.h"
+
+#include <string>
+
+namespace audio::mp4 {
+
+// The longest stretch of media a fragment holds before the next one is cut.
+inline constexpr double kFragmentSeconds = 0.5;
+
+// The muxer options of a fragmented recording, for avformat_write_header. The caller frees them.
+AVDictionary* fragmentedOptions();
+
+// Cuts a fragment of what the muxer holds whenever it spans kFragmentSeconds, and pushes the
+// bytes to the kernel. One per file; the caller serialises calls with its other muxer calls.
+class FragmentCutter {
+public:
+    // After avformat_write_header: the empty index goes to the kernel.
+    Status started(AVFormatContext* format);
+    // After a packet of `stream` was handed to the muxer, with its time in the stream's base.
+    Status wrote(AVFormatContext* format, const AVStream* stream, std::int64_t pts);
+
+private:
+    double cutAt_ = kFragmentSeconds;
+};
+
+// The one-line reason a muxer's output failed, from its I/O context's error, else `code`.
+std::string writeError(AVFormatContext* format, int code);
+
+// Rewrites the completed fragmented file at `path` as an ordinary file of the muxer
+// `formatName` ("ipod", "mp4") with the index in front, replacing it atomically. Audio streams
+// lose their first `audioPrimingSamples` samples to an edit list (the encoder's start-up delay,
+// which a fragment's index cannot state), as an ordinary AAC file does. On failure the
+// fragmented file is left as it was and the temporary file is removed.
+Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
+                               int audioPrimingSamples);
+
+} // namespace audio::mp4
