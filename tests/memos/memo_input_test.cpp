@@ -153,6 +153,48 @@ TEST(TypedNames, ARenameMovesTheMemoOrIsRefusedWithNothingChanged) {
     }
 }
 
+TEST(TypedNames, ARenameThatFailsHalfwayPutsTheEntriesBackOnDiskAndInTheList) {
+    const char* cases[] = {"the memo's file is gone", "the auto-play file cannot be written"};
+    for (const char* what : cases) {
+        TempRoot root;
+        const bool fileGone = what == cases[0];
+        if (!fileGone) root.write(recording("Memo"), "memo");
+        prepareStore();
+        loadStore();
+        Ref<NSString> memo = make<NSString>("Memo");
+        storeEntry(recordingPrefs, NSDate::dateWithTimeIntervalSinceNow(600), memo);
+        storeEntry(recordingAutoPrefs, make<NSString>(kAutoPlayOn), memo);
+        ASSERT_TRUE(writeReminders() && writeAutoPlay());
+        if (!fileGone) { // a folder with something in it cannot be replaced by a file
+            std::filesystem::remove(root.host(kAutoPlayFile));
+            root.write(std::string(kAutoPlayFile) + "/inside", "x");
+        }
+        useRows({"Memo"});
+        selectedName = memo;
+
+        Ref<NSObject> controller = make<NSObject>();
+        SBLockScreenViewController_editRecording(controller, rt::sel("editRecording"));
+        renameField->setText("Garden");
+        SBLockScreenViewController_alertViewClickedButtonAtIndex(controller, alertSelector(),
+                                                                 editRecording, 1);
+        editRecording->dismissWithClickedButtonIndex(0, false);
+
+        EXPECT_EQ(rowTitle(memoRows()[0])->string(), "Memo") << what;
+        EXPECT_EQ(selectedName->string(), "Memo") << what;
+        EXPECT_FALSE(timerChecker) << what << ": the reminder check was restarted";
+        EXPECT_EQ(std::filesystem::exists(root.host(recording("Memo"))), !fileGone) << what;
+        EXPECT_FALSE(std::filesystem::exists(root.host(recording("Garden")))) << what;
+        Ref<NSDictionary> onDisk = NSDictionary::dictionaryWithContentsOfFile(kRemindersFile);
+        for (const NSDictionary* list :
+             {static_cast<NSDictionary*>(recordingPrefs.get()), onDisk.get()}) {
+            ASSERT_TRUE(list) << what;
+            EXPECT_TRUE(list->objectForKey("Memo")) << what;
+            EXPECT_FALSE(list->objectForKey("Garden")) << what;
+        }
+        EXPECT_TRUE(stringEquals(entryOf(recordingAutoPrefs, memo), kAutoPlayOn)) << what;
+    }
+}
+
 TEST(TypedNames, AnAnsweredPromptSavesUnderItsOwnName) {
     TempRoot root;
     root.write(kScratchMemoPath, "the memo");

@@ -1,77 +1,23 @@
 // The live phone (`ondaline-sim window --headless`) killed with SIGKILL while it records a memo
 // and a video: both files play up to shortly before the kill. Stopped normally instead, both are
 // ordinary MP4 files with the index in front.
+#include "tests/device/sim/LivePhone.h"
 #include "tests/device/sim/SimTool.h"
 #include "tests/support/Mp4Boxes.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
+using simtest::LivePhone;
 using simtest::SimTool;
 
 namespace {
 
 const char* kScratchMemo = "root/var/mobile/Library/Ondaline/timers/recordings/a.m4a";
-
-// `ondaline-sim window --headless` running in the tool's folder with its console on a pipe.
-class LivePhone {
-public:
-    explicit LivePhone(const SimTool& tool) {
-        int console[2];
-        if (pipe(console) != 0) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ < 0) throw std::runtime_error("fork");
-        if (pid_ == 0) {
-            dup2(console[0], STDIN_FILENO);
-            close(console[0]);
-            close(console[1]);
-            if (chdir(tool.dir().c_str()) != 0) _exit(127);
-            const int out = open("live-out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int err = open("live-err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(out, STDOUT_FILENO);
-            dup2(err, STDERR_FILENO);
-            const std::string sim = std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim";
-            execl(sim.c_str(), sim.c_str(), "window", "--headless", "--mic", "tone", "440", "-20",
-                  "--root", "root", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(console[0]);
-        console_ = console[1];
-    }
-    ~LivePhone() {
-        if (console_ >= 0) close(console_);
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    LivePhone(const LivePhone&) = delete;
-    LivePhone& operator=(const LivePhone&) = delete;
-
-    void type(const std::string& lines) const {
-        if (write(console_, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()))
-            throw std::runtime_error("console write");
-    }
-    // Waits for the phone to end by itself (after `quit`), or kills it; its wait status.
-    int end(bool kill9) {
-        if (kill9) kill(pid_, SIGKILL);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int console_ = -1;
-};
 
 // Waits up to 20 s for every file to exist.
 bool appear(const SimTool& tool, std::initializer_list<const char*> names) {
@@ -113,7 +59,7 @@ bool indexInFront(const std::filesystem::path& file) {
 // of a held memo and a video, one whose memo and video end normally after two.
 TEST(CrashSafeRecording, AKilledPhoneLeavesPlayableFilesAndAStoppedOneOrdinaryOnes) {
     SimTool killed, stopped;
-    LivePhone doomed(killed), calm(stopped);
+    LivePhone doomed(killed.dir()), calm(stopped.dir());
     const std::string start = "pref visualizer true\nrespring\nwait 500ms\n"
                               "video start clip.mp4 50\ntouch down 160 284\n";
     doomed.type(start);
@@ -138,7 +84,8 @@ TEST(CrashSafeRecording, AKilledPhoneLeavesPlayableFilesAndAStoppedOneOrdinaryOn
         const auto file = stopped.file(name);
         EXPECT_TRUE(indexInFront(file)) << name;
         // The header states the length: ffprobe reads it without scanning the packets.
-        const double stated = std::strtod(simtest::probe(file, "format", "duration").c_str(), nullptr);
+        const double stated =
+            std::strtod(simtest::probe(file, "format", "duration").c_str(), nullptr);
         EXPECT_GT(stated, 1.0) << name;
         EXPECT_LT(stated, 3.5) << name;
     }

@@ -1,6 +1,7 @@
 // Voice memos and the memo library on the simulated phone, driven through `ondaline-sim run`
 // scripts and read back from the dumps, the files under the device root (ffprobe for the audio,
 // python3's plistlib for the property lists) and the log.
+#include "tests/device/sim/LivePhone.h"
 #include "tests/device/sim/SimRun.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 
 using nlohmann::json;
 using simtest::SimRun;
@@ -26,7 +28,7 @@ const std::string kSetUp = "mic tone 440 -20\nboot\npref visualizer true\nrespri
 
 // Runs a script in which "{name}" stands for the path of the dump "name.json" and "<name>" for
 // the path of a file "name" beside it (a copy taken with `get`).
-simtest::Run run(const SimRun& sim, const std::string& script) {
+std::string expand(const SimRun& sim, const std::string& script) {
     std::string out;
     for (std::size_t i = 0; i < script.size(); ++i) {
         const char open = script[i];
@@ -41,7 +43,11 @@ simtest::Run run(const SimRun& sim, const std::string& script) {
         out += open == '{' ? sim.dumpPath(name + ".json") : sim.file(name).string();
         i = close;
     }
-    return sim.run(out);
+    return out;
+}
+
+simtest::Run run(const SimRun& sim, const std::string& script) {
+    return sim.run(expand(sim, script));
 }
 
 json dump(const SimRun& sim, const std::string& name) {
@@ -445,6 +451,19 @@ bool dark(const json& state) {
     return state["display"] == "off" || state["backlight"].get<double>() == 0.0;
 }
 
+// The live phone, killed with SIGKILL about `held` seconds into a memo.
+void killLivePhoneDuringAMemo(const SimRun& sim, double held) {
+    simtest::LivePhone phone(sim.file(""), sim.root().string());
+    phone.type("pref visualizer true\nrespring\nwait 500ms\ntouch down 160 284\n");
+    const auto scratch = sim.device(memo("a"));
+    for (int i = 0; i < 400 && !std::filesystem::exists(scratch); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(std::filesystem::exists(scratch)) << "no memo began";
+    std::this_thread::sleep_for(std::chrono::duration<double>(held));
+    const int status = phone.end(true);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
 } // namespace
 
 // A memo that something other than the lift stops is neither lost nor recorded over: the next
@@ -454,22 +473,31 @@ TEST(MemosRun, AnInterruptedMemoIsKeptPlayableAndTheLockScreenDimsAgain) {
         const char* what;
         std::string interruption; // after a 4 s hold; ends on a lit lock screen, finger up
         bool prompted;            // the interruption ends the memo with its save prompt
+        bool killed;              // instead, the live phone dies during the memo
     };
     const Case cases[] = {
-        {"display off", "display off\ntouch up\ndisplay on\n", false},
-        {"lock button", "lockbutton\ntouch up\nlockbutton\n", false},
-        {"page 0", "page 0\ntouch up\npage 1\n", false},
-        {"unlock", "unlock\ntouch up\nlock\n", false},
-        {"respring", "respring\nwait 500ms\n", false},
+        {"display off", "display off\ntouch up\ndisplay on\n", false, false},
+        {"lock button", "lockbutton\ntouch up\nlockbutton\n", false, false},
+        {"page 0", "page 0\ntouch up\npage 1\n", false, false},
+        {"unlock", "unlock\ntouch up\nlock\n", false, false},
+        {"respring", "respring\nwait 500ms\n", false, false},
         // A cancelled press ends like a lift. A second hold under its prompt (beside the alert)
         // records nothing; "Yes" keeps the first memo.
         {"platform cancel", "touch-cancel\npress 10 284 2s\ndump {underPrompt}\nalert-tap Yes\n",
-         true},
+         true, false},
+        // The next boot finds the recording the kill left.
+        {"SIGKILL of the live phone", "", false, true},
     };
-    constexpr double kHeld = 4 - 0.25; // the recogniser begins after 0.25 s
     for (const auto& c : cases) {
         SimRun sim;
-        auto r = run(sim, kSetUp + "touch down 160 284\nwait 4s\n" + c.interruption +
+        // Held from the recogniser's begin, 0.25 s into the press; the live phone's from the
+        // scratch file's appearance.
+        const double held = c.killed ? 3 : 4 - 0.25;
+        if (c.killed) killLivePhoneDuringAMemo(sim, held);
+        const std::string before = c.killed
+                                       ? "mic tone 440 -20\nboot\nwait 500ms\n"
+                                       : kSetUp + "touch down 160 284\nwait 4s\n" + c.interruption;
+        auto r = run(sim, before +
                               "wait 12s\ndump {idle}\ndisplay on\n"
                               "press 160 284 1s\ndump {next}\nalert-tap Yes\nls " +
                               kRecordings + "\ndump {after}\n");
@@ -487,8 +515,8 @@ TEST(MemosRun, AnInterruptedMemoIsKeptPlayableAndTheLockScreenDimsAgain) {
             << c.what;
         const Probe first = probe(sim, memo("Recording 1"));
         EXPECT_EQ(first.codec, "aac") << c.what;
-        EXPECT_GE(first.duration, kHeld - 1.5) << c.what;
-        EXPECT_LE(first.duration, kHeld + 0.1) << c.what;
+        EXPECT_GE(first.duration, held - 1.5) << c.what;
+        EXPECT_LE(first.duration, held + 0.3) << c.what;
         EXPECT_NEAR(probe(sim, memo("Recording 2")).duration, 0.75, 0.1) << c.what;
         if (c.prompted) {
             json underPrompt = dump(sim, "underPrompt");
@@ -525,4 +553,150 @@ TEST(MemosRun, AFreshFirstRunMakesItsFoldersWithoutWriteForOthers) {
         EXPECT_EQ(status.type(), std::filesystem::file_type::directory) << folder;
         EXPECT_EQ(static_cast<unsigned>(status.permissions()), 0755u) << folder; // drwxr-xr-x
     }
+}
+
+namespace {
+
+// How this process can get a private mount namespace: as root, or in a user namespace of its
+// own; empty when neither works here.
+std::string privateMountPrefix() {
+    for (const char* prefix : {"unshare --mount --propagation private",
+                               "unshare --user --map-root-user --mount --propagation private"})
+        if (std::system((std::string(prefix) + " true 2>/dev/null").c_str()) == 0) return prefix;
+    return {};
+}
+
+// Runs `setup` and then `script` (both as for `run`) with the device root on a tmpfs of 256 KB,
+// mounted in a private mount namespace of a child process and, when asked, remounted read-only
+// between the two. The disk's files are copied to the usual root afterwards; the exit code is
+// the script's, or -1 when the setup failed (its errors in setup-errors.txt).
+simtest::Run runOnSmallDisk(const SimRun& sim, const std::string& prefix, const std::string& setup,
+                            const std::string& script, bool readOnly) {
+    std::ofstream(sim.file("setup.txt")) << expand(sim, setup);
+    std::ofstream(sim.file("script.txt")) << expand(sim, script);
+    const std::string disk = sim.file("disk").string(),
+                      tool = std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim run ";
+    std::filesystem::create_directories(disk);
+    std::ofstream(sim.file("disk.sh"))
+        << "mount -t tmpfs -o size=256k ondaline '" << disk << "' || exit 3\n"
+        << tool << "'" << sim.file("setup.txt").string() << "' --root '" << disk << "' 2>'"
+        << sim.file("setup-errors.txt").string() << "' || exit 4\n"
+        << (readOnly ? "mount -o remount,ro '" + disk + "' || exit 3\n" : "") << tool << "'"
+        << sim.file("script.txt").string() << "' --root '" << disk << "' 2>'"
+        << sim.file("stderr.txt").string() << "'\n"
+        << "code=$?\ncp -a '" << disk << "/.' '" << sim.root().string() << "/'\nexit $code\n";
+    const int status = std::system((prefix + " sh '" + sim.file("disk.sh").string() + "'").c_str());
+    simtest::Run r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (r.exitCode == 3 || r.exitCode == 4) r.exitCode = -1;
+    std::ifstream err(sim.file(r.exitCode == -1 ? "setup-errors.txt" : "stderr.txt"));
+    r.errors.assign(std::istreambuf_iterator<char>(err), {});
+    return r;
+}
+
+// Seconds of audio that decode from a file of the device.
+double decodedSeconds(const SimRun& sim, const std::string& phonePath) {
+    const std::string pcm =
+        testsupport::capture("ffmpeg -v quiet -i '" + sim.device(phonePath).string() +
+                             "' -map 0:a:0 -ac 1 -ar 8000 -f s16le -");
+    return static_cast<double>(pcm.size()) / (2 * 8000);
+}
+
+// Copies of both lists taken with `get`, named "reminders-WHEN" and "autoplay-WHEN".
+std::string listCopies(const std::string& when) {
+    return std::string("get ") + kReminders + " <reminders-" + when + ">\nget " + kAutoPlay +
+           " <autoplay-" + when + ">\n";
+}
+
+// Memos on a small disk of their own; skipped where no private mount namespace can be had.
+class MemosOnSmallDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prefix = privateMountPrefix();
+        if (prefix.empty())
+            GTEST_SKIP() << "no private mount namespace here (neither as root nor in a user "
+                            "namespace), so no small or read-only disk";
+    }
+    std::string prefix;
+    SimRun sim;
+};
+
+} // namespace
+
+TEST_F(MemosOnSmallDisk, AMemoThatFillsTheDiskIsSavedPlayableUpToWhereTheDiskFilled) {
+    auto r = runOnSmallDisk(sim, prefix, kSetUp,
+                            "mic tone 440 -20\nboot\nwait 500ms\ntouch down 160 284\nwait 90s\n"
+                            "touch up\ndump {prompt}\nalert-tap Yes\nls " +
+                                std::string(kRecordings) + "\ndump {saved}\n",
+                            false);
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    json prompt = dump(sim, "prompt");
+    ASSERT_EQ(prompt["alerts"].size(), 1u);
+    EXPECT_EQ(prompt["alerts"][0]["title"], "Save Recording?");
+    json saved = dump(sim, "saved");
+    EXPECT_EQ(listed(saved, kRecordings), std::vector<std::string>{"Recording 1.m4a"});
+    EXPECT_TRUE(simtest::logHas(saved, "Starting Memo..."));
+    // The memo took what the disk had left, and what it wrote plays: its bytes at the memo
+    // recorder's 32 kbit/s, less the last second or so that the full disk cut off.
+    const auto bytes = std::filesystem::file_size(sim.device(memo("Recording 1")));
+    EXPECT_GT(bytes, 200'000u) << "the memo did not fill the disk";
+    const double played = decodedSeconds(sim, memo("Recording 1"));
+    EXPECT_GE(played, static_cast<double>(bytes) / 4000 - 1.5);
+    EXPECT_LT(played, 90);
+}
+
+TEST_F(MemosOnSmallDisk, RenameAndDeleteOnAReadOnlyDiskLeaveListFilesAndRemindersAsTheyWere) {
+    const std::string rename = "toolbar edit\nalert-type Moved\nalert-tap Rename\n";
+    auto r = runOnSmallDisk(sim, prefix,
+                            kSetUp +
+                                "press 160 284 1s\nalert-type Kept\nalert-tap Yes\n"
+                                "press 160 284 1s\nalert-tap \"Yes With Reminder\"\npicker 0 1\n"
+                                "tap-button Auto\ntap-button Set\n" +
+                                listCopies("before"),
+                            "mic tone 440 -20\nboot\nwait 500ms\n" + kOpenMemoPage +
+                                "dump {page}\nrow-select 0\n" + rename + "row-select 1\n" + rename +
+                                "dump {renamed}\nrow-delete 0\nrow-delete 1\n" +
+                                "dump {deleted}\nrespring\nwait 500ms\n" + kOpenMemoPage +
+                                "dump {respring}\n" + listCopies("after"),
+                            true);
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+
+    const std::vector<std::string> memos = {"Kept", "Recording 1"};
+    for (const char* when : {"page", "renamed", "deleted", "respring"}) {
+        json state = dump(sim, when);
+        const json* table = shownTable(state);
+        ASSERT_NE(table, nullptr) << when;
+        std::vector<std::string> titles = rowTitles(*table);
+        std::sort(titles.begin(), titles.end());
+        EXPECT_EQ(titles, memos) << when;
+    }
+    json deleted = dump(sim, "deleted");
+    std::size_t renames = 0, deletes = 0;
+    for (const auto& l : deleted["log"]) {
+        const std::string t = l["text"];
+        // The lists are written before the file moves, so their write is what fails first.
+        renames +=
+            t.rfind("Could not rename ", 0) == 0 && t.ends_with("the lists were not written");
+        deletes += t.rfind("Could not delete ", 0) == 0;
+    }
+    EXPECT_EQ(renames, 2u);
+    EXPECT_EQ(deletes, 2u);
+    for (const char* name : {"Kept", "Recording 1"})
+        EXPECT_EQ(probe(sim, memo(name)).codec, "aac") << name;
+    EXPECT_FALSE(exists(sim, memo("Moved")));
+    const json reminders = plistOf(sim, "reminders-before");
+    EXPECT_TRUE(reminders.contains("Recording 1")) << reminders.dump();
+    EXPECT_EQ(plistOf(sim, "reminders-after"), reminders);
+    EXPECT_EQ(plistOf(sim, "autoplay-before"), json({{"Recording 1", "TRUE"}}));
+    EXPECT_EQ(plistOf(sim, "autoplay-after"), json({{"Recording 1", "TRUE"}}));
+}
+
+TEST(MemosRun, ARemovedRecordingsFolderIsMadeAgainByTheNextMemo) {
+    SimRun sim;
+    ASSERT_EQ(run(sim, kSetUp).exitCode, 0);
+    ASSERT_TRUE(std::filesystem::remove(sim.device(kRecordings)));
+    // The next boot is no first run for the store: the metering file is there.
+    auto r = run(sim, "mic tone 440 -20\nboot\nwait 500ms\npress 160 284 1s\nalert-tap Yes\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_NEAR(probe(sim, memo("Recording 1")).duration, 0.75, 0.1);
 }
