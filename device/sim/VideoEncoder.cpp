@@ -233,8 +233,9 @@ Status VideoEncoder::finish() {
     // From here the file plays whatever happens: a rewrite that cannot be made leaves it
     // fragmented, and it is not removed.
     s.finished = true;
-    if (Status st = audio::mp4::rewriteWithIndexInFront(s.path, "mp4", s.audio->initial_padding);
-        !st)
+    const audio::mp4::AudioExtent extent{s.audio->initial_padding,
+                                         static_cast<std::int64_t>(s.samplesIn)};
+    if (Status st = audio::mp4::rewriteWithIndexInFront(s.path, "mp4", extent); !st)
         return Error{"video " + st.error() + " (the video stays in its fragmented form)"};
     return {};
 }

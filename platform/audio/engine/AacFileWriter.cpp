@@ -251,7 +251,10 @@ Status AacFileWriter::finish() {
     if (result && rc < 0) result = failure(s.path, "close", rc);
     // Even after a failed write (a full disk) the fragments written so far play; the rewrite
     // is tried all the same and, when it cannot be made, leaves them as they are.
-    Status rewritten = mp4::rewriteWithIndexInFront(s.path, "ipod", s.encoder->initial_padding);
+    const mp4::AudioExtent extent{
+        s.encoder->initial_padding,
+        av_rescale(static_cast<std::int64_t>(s.samplesIn), s.encoder->sample_rate, kSampleRate)};
+    Status rewritten = mp4::rewriteWithIndexInFront(s.path, "ipod", extent);
     if (result && !rewritten)
         result = Error{rewritten.error() + " (the recording stays in its fragmented form)"};
     // The codec state is no longer needed; keep only what the accessors report.

@@ -76,7 +76,7 @@ std::string writeError(AVFormatContext* format, int code) {
 }
 
 Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
-                               int audioPrimingSamples) {
+                               AudioExtent audio) {
     InputFile in;
     int rc = avformat_open_input(&in.format, path.c_str(), nullptr, nullptr);
     if (rc < 0) return failure(path, "read", rc);
@@ -86,7 +86,8 @@ Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
     rc = avformat_alloc_output_context2(&out.format, nullptr, formatName, out.path.c_str());
     if (rc < 0 || out.format == nullptr) return failure(path, "rewrite", rc);
 
-    std::vector<std::int64_t> shift(in.format->nb_streams, 0);
+    int audioIndex = -1;
+    std::int64_t priming = 0, end = 0; // in the audio stream's time base
     for (unsigned i = 0; i < in.format->nb_streams; ++i) {
         const AVStream* from = in.format->streams[i];
         AVStream* to = avformat_new_stream(out.format, nullptr);
@@ -96,9 +97,12 @@ Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
         to->codecpar->codec_tag = 0;
         to->time_base = from->time_base;
         to->avg_frame_rate = from->avg_frame_rate;
-        if (from->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && from->codecpar->sample_rate > 0)
-            shift[i] = av_rescale_q(audioPrimingSamples, AVRational{1, from->codecpar->sample_rate},
-                                    from->time_base);
+        const int rate = from->codecpar->sample_rate;
+        if (from->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && rate > 0 && audioIndex < 0) {
+            audioIndex = static_cast<int>(i);
+            priming = av_rescale_q(audio.primingSamples, AVRational{1, rate}, from->time_base);
+            end = av_rescale_q(audio.samples, AVRational{1, rate}, from->time_base);
+        }
     }
 
     if ((rc = avio_open(&out.format->pb, out.path.c_str(), AVIO_FLAG_WRITE)) < 0)
@@ -109,18 +113,52 @@ Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
     av_dict_free(&options);
     if (rc < 0) return Error{writeError(out.format, rc)};
 
+    // Each stream's packet is held back until its next one is read: the demuxer gives packets
+    // no duration, which the next packet's time states, and only the last audio packet learns
+    // here where the sound really ends (a fragment states every frame at full length).
+    const unsigned streams = in.format->nb_streams;
+    std::vector<ffmpeg::PacketPtr> held(streams);
+    std::vector<std::int64_t> lastDuration(streams, 0);
+    for (auto& p : held) {
+        p.reset(av_packet_alloc());
+        if (!p) return Error{"cannot rewrite " + path + ": out of memory"};
+    }
     ffmpeg::PacketPtr packet(av_packet_alloc());
     if (!packet) return Error{"cannot rewrite " + path + ": out of memory"};
+    auto put = [&](unsigned index, std::int64_t duration) -> Status {
+        AVPacket* p = held[index].get();
+        if (p->duration <= 0 && duration > 0) p->duration = duration;
+        lastDuration[index] = p->duration;
+        av_packet_rescale_ts(p, in.format->streams[index]->time_base,
+                             out.format->streams[index]->time_base);
+        if (const int r = av_interleaved_write_frame(out.format, p); r < 0)
+            return Error{writeError(out.format, r)};
+        return {};
+    };
     // A fragment cut short (the disk filled while it was written) ends the reading: everything
     // before it is kept.
     while (av_read_frame(in.format, packet.get()) >= 0) {
-        const int index = packet->stream_index;
-        if (packet->pts != AV_NOPTS_VALUE) packet->pts -= shift[index];
-        if (packet->dts != AV_NOPTS_VALUE) packet->dts -= shift[index];
-        av_packet_rescale_ts(packet.get(), in.format->streams[index]->time_base,
-                             out.format->streams[index]->time_base);
-        rc = av_interleaved_write_frame(out.format, packet.get());
-        if (rc < 0) return Error{writeError(out.format, rc)};
+        const auto index = static_cast<unsigned>(packet->stream_index);
+        if (index >= streams || packet->dts == AV_NOPTS_VALUE) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        if (static_cast<int>(index) == audioIndex) {
+            if (packet->pts != AV_NOPTS_VALUE) packet->pts -= priming;
+            packet->dts -= priming;
+        }
+        if (held[index]->data != nullptr)
+            if (Status s = put(index, packet->dts - held[index]->dts); !s) return s;
+        av_packet_move_ref(held[index].get(), packet.get());
+    }
+    for (unsigned index = 0; index < streams; ++index) {
+        AVPacket* p = held[index].get();
+        if (p->data == nullptr) continue;
+        std::int64_t duration = lastDuration[index];
+        if (static_cast<int>(index) == audioIndex && end > 0 && end > p->dts &&
+            (duration <= 0 || end - p->dts < duration))
+            duration = end - p->dts;
+        if (Status s = put(index, duration); !s) return s;
     }
     if ((rc = av_write_trailer(out.format)) < 0) return Error{writeError(out.format, rc)};
     rc = avio_closep(&out.format->pb);

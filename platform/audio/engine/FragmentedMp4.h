@@ -16,6 +16,7 @@
 #include "platform/audio/engine/Expected.h"
 #include "platform/audio/engine/FfmpegSupport.h"
 
+#include <cstdint>
 #include <string>
 
 namespace audio::mp4 {
@@ -42,12 +43,19 @@ private:
 // The one-line reason a muxer's output failed, from its I/O context's error, else `code`.
 std::string writeError(AVFormatContext* format, int code);
 
+// What a fragment's index cannot state about an audio track, and an ordinary file's index does:
+// where the sound really starts and ends within the encoder's whole frames.
+struct AudioExtent {
+    int primingSamples = 0;   // the encoder's start-up delay before the first real sample
+    std::int64_t samples = 0; // real samples, at the track's rate; 0 when not known
+};
+
 // Rewrites the completed fragmented file at `path` as an ordinary file of the muxer
-// `formatName` ("ipod", "mp4") with the index in front, replacing it atomically. Audio streams
-// lose their first `audioPrimingSamples` samples to an edit list (the encoder's start-up delay,
-// which a fragment's index cannot state), as an ordinary AAC file does. On failure the
-// fragmented file is left as it was and the temporary file is removed.
+// `formatName` ("ipod", "mp4") with the index in front, replacing it atomically. Its audio
+// track (the file's only one) starts and ends where `audio` says, as an ordinary AAC file's
+// edit list and last sample do. On failure the fragmented file is left as it was and the
+// temporary file is removed.
 Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
-                               int audioPrimingSamples);
+                               AudioExtent audio);
 
 } // namespace audio::mp4
