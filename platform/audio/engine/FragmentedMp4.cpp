@@ -1,5 +1,14 @@
 #include "platform/audio/engine/FragmentedMp4.h"
 
+extern "C" {
+#include <libavutil/mem.h>
+}
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -26,6 +35,42 @@ Status pushToKernel(AVFormatContext* format) {
     return {};
 }
 
+constexpr int kOutputBufferSize = 32 * 1024;
+
+// The I/O context's view of an output file.
+struct Descriptor {
+    int fd = -1;
+};
+
+// FFmpeg 6.1 made the written bytes const.
+#if defined(FF_API_AVIO_WRITE_NONCONST) && !FF_API_AVIO_WRITE_NONCONST
+using WrittenBytes = const std::uint8_t*;
+#else
+using WrittenBytes = std::uint8_t*;
+#endif
+
+int writeBytes(void* opaque, WrittenBytes bytes, int size) {
+    const int fd = static_cast<Descriptor*>(opaque)->fd;
+    for (int left = size; left > 0;) {
+        const ssize_t n = ::write(fd, bytes, static_cast<std::size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return AVERROR(n < 0 ? errno : EIO);
+        bytes += n;
+        left -= static_cast<int>(n);
+    }
+    return size;
+}
+
+std::int64_t seekTo(void* opaque, std::int64_t offset, int whence) {
+    const int fd = static_cast<Descriptor*>(opaque)->fd;
+    if (whence & AVSEEK_SIZE) {
+        struct stat info {};
+        return fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+}
+
 struct InputFile {
     AVFormatContext* format = nullptr;
     ~InputFile() { avformat_close_input(&format); }
@@ -37,7 +82,7 @@ struct OutputFile {
     bool keep = false;
     ~OutputFile() {
         if (format != nullptr) {
-            if (format->pb != nullptr) avio_closep(&format->pb);
+            (void)closeOutput(format);
             avformat_free_context(format);
         }
         if (!keep && !path.empty()) std::remove(path.c_str());
@@ -45,6 +90,40 @@ struct OutputFile {
 };
 
 } // namespace
+
+Status openOutput(AVFormatContext* format, const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return failure(path, "create", AVERROR(errno));
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kOutputBufferSize));
+    auto* descriptor = new Descriptor{fd};
+    AVIOContext* io = buffer == nullptr ? nullptr
+                                        : avio_alloc_context(buffer, kOutputBufferSize, 1,
+                                                             descriptor, nullptr, &writeBytes,
+                                                             &seekTo);
+    if (io == nullptr) {
+        av_free(buffer);
+        delete descriptor;
+        ::close(fd);
+        return Error{"cannot create " + path + ": out of memory"};
+    }
+    format->pb = io;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return {};
+}
+
+Status closeOutput(AVFormatContext* format) {
+    AVIOContext* io = format->pb;
+    if (io == nullptr) return {};
+    avio_flush(io);
+    int error = io->error;
+    auto* descriptor = static_cast<Descriptor*>(io->opaque);
+    if (::close(descriptor->fd) != 0 && error >= 0) error = AVERROR(errno);
+    delete descriptor;
+    av_freep(&io->buffer);
+    avio_context_free(&format->pb);
+    if (error < 0) return failure(format->url, "write", error);
+    return {};
+}
 
 AVDictionary* fragmentedOptions() {
     AVDictionary* options = nullptr;
@@ -105,8 +184,7 @@ Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
         }
     }
 
-    if ((rc = avio_open(&out.format->pb, out.path.c_str(), AVIO_FLAG_WRITE)) < 0)
-        return failure(out.path, "create", rc);
+    if (Status s = openOutput(out.format, out.path); !s) return s;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "faststart", 0);
     rc = avformat_write_header(out.format, &options);
@@ -161,8 +239,7 @@ Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
         if (Status s = put(index, duration); !s) return s;
     }
     if ((rc = av_write_trailer(out.format)) < 0) return Error{writeError(out.format, rc)};
-    rc = avio_closep(&out.format->pb);
-    if (rc < 0) return failure(out.path, "write", rc);
+    if (Status s = closeOutput(out.format); !s) return s;
 
     std::error_code ec;
     std::filesystem::rename(out.path, path, ec);

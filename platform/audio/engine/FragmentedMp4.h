@@ -21,6 +21,15 @@
 
 namespace audio::mp4 {
 
+// Opens `path` for a muxer's output (created or truncated, with the process's file-creation
+// mask), behind an I/O context with a 32 KiB buffer: a fragment goes to the kernel every half
+// second, so a bigger buffer (FFmpeg's file protocol takes 256 KiB) would only be memory that
+// every recording allocates anew. Sets format->pb; closeOutput undoes it.
+Status openOutput(AVFormatContext* format, const std::string& path);
+// Writes out what the buffer holds and closes the file; the first failure of any write or of
+// the close. Does nothing when no output is open.
+Status closeOutput(AVFormatContext* format);
+
 // The longest stretch of media a fragment holds before the next one is cut.
 inline constexpr double kFragmentSeconds = 0.5;
 
