@@ -24,7 +24,6 @@ struct VideoEncoder::State {
     std::string path;
     int width = 0, height = 0; // encoded size (even)
     AVFormatContext* format = nullptr;
-    bool fileOpen = false;
     bool fileMade = false; // this encoder created the file at `path`
     bool finished = false;
 
@@ -45,7 +44,7 @@ struct VideoEncoder::State {
 
     ~State() {
         if (format != nullptr) {
-            if (fileOpen) avio_closep(&format->pb);
+            (void)audio::mp4::closeOutput(format);
             avformat_free_context(format);
         }
         if (!finished && fileMade) {
@@ -183,9 +182,9 @@ VideoEncoder::create(const std::string& path, int width, int height, int fps) {
     if (Status s = state->openVideo(fps); !s) return Error{s.error()};
     if (Status s = state->openAudio(); !s) return Error{s.error()};
 
-    rc = avio_open(&state->format->pb, path.c_str(), AVIO_FLAG_WRITE);
-    if (rc < 0) return state->failure("create the file", rc);
-    state->fileOpen = state->fileMade = true;
+    if (Status s = audio::mp4::openOutput(state->format, path); !s)
+        return Error{"video " + path + ": " + s.error()};
+    state->fileMade = true;
     AVDictionary* muxing = audio::mp4::fragmentedOptions();
     rc = avformat_write_header(state->format, &muxing);
     av_dict_free(&muxing);
@@ -227,14 +226,14 @@ Status VideoEncoder::finish() {
     if (Status st = s.encode(s.video.get(), s.videoStream, nullptr); !st) return st;
     int rc = av_write_trailer(s.format);
     if (rc < 0) return s.failure("write", rc);
-    rc = avio_closep(&s.format->pb);
-    s.fileOpen = false;
-    if (rc < 0) return s.failure("write", rc);
+    Status closed = audio::mp4::closeOutput(s.format);
+    if (!closed) return Error{"video " + closed.error()};
     // From here the file plays whatever happens: a rewrite that cannot be made leaves it
     // fragmented, and it is not removed.
     s.finished = true;
-    if (Status st = audio::mp4::rewriteWithIndexInFront(s.path, "mp4", s.audio->initial_padding);
-        !st)
+    const audio::mp4::AudioExtent extent{s.audio->initial_padding,
+                                         static_cast<std::int64_t>(s.samplesIn)};
+    if (Status st = audio::mp4::rewriteWithIndexInFront(s.path, "mp4", extent); !st)
         return Error{"video " + st.error() + " (the video stays in its fragmented form)"};
     return {};
 }

@@ -16,9 +16,19 @@
 #include "platform/audio/engine/Expected.h"
 #include "platform/audio/engine/FfmpegSupport.h"
 
+#include <cstdint>
 #include <string>
 
 namespace audio::mp4 {
+
+// Opens `path` for a muxer's output (created or truncated, with the process's file-creation
+// mask), behind an I/O context with a 32 KiB buffer: a fragment goes to the kernel every half
+// second, so a bigger buffer (FFmpeg's file protocol takes 256 KiB) would only be memory that
+// every recording allocates anew. Sets format->pb; closeOutput undoes it.
+Status openOutput(AVFormatContext* format, const std::string& path);
+// Writes out what the buffer holds and closes the file; the first failure of any write or of
+// the close. Does nothing when no output is open.
+Status closeOutput(AVFormatContext* format);
 
 // The longest stretch of media a fragment holds before the next one is cut.
 inline constexpr double kFragmentSeconds = 0.5;
@@ -42,12 +52,19 @@ private:
 // The one-line reason a muxer's output failed, from its I/O context's error, else `code`.
 std::string writeError(AVFormatContext* format, int code);
 
+// What a fragment's index cannot state about an audio track, and an ordinary file's index does:
+// where the sound really starts and ends within the encoder's whole frames.
+struct AudioExtent {
+    int primingSamples = 0;   // the encoder's start-up delay before the first real sample
+    std::int64_t samples = 0; // real samples, at the track's rate; 0 when not known
+};
+
 // Rewrites the completed fragmented file at `path` as an ordinary file of the muxer
-// `formatName` ("ipod", "mp4") with the index in front, replacing it atomically. Audio streams
-// lose their first `audioPrimingSamples` samples to an edit list (the encoder's start-up delay,
-// which a fragment's index cannot state), as an ordinary AAC file does. On failure the
-// fragmented file is left as it was and the temporary file is removed.
+// `formatName` ("ipod", "mp4") with the index in front, replacing it atomically. Its audio
+// track (the file's only one) starts and ends where `audio` says, as an ordinary AAC file's
+// edit list and last sample do. On failure the fragmented file is left as it was and the
+// temporary file is removed.
 Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
-                               int audioPrimingSamples);
+                               AudioExtent audio);
 
 } // namespace audio::mp4
