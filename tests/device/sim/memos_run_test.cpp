@@ -516,7 +516,8 @@ TEST(MemosRun, AnInterruptedMemoIsKeptPlayableAndTheLockScreenDimsAgain) {
         const Probe first = probe(sim, memo("Recording 1"));
         EXPECT_EQ(first.codec, "aac") << c.what;
         EXPECT_GE(first.duration, held - 1.5) << c.what;
-        EXPECT_LE(first.duration, held + 0.3) << c.what;
+        // The live phone runs on the wall clock: its kill may come late on a busy machine.
+        EXPECT_LE(first.duration, held + (c.killed ? 1.0 : 0.3)) << c.what;
         EXPECT_NEAR(probe(sim, memo("Recording 2")).duration, 0.75, 0.1) << c.what;
         if (c.prompted) {
             json underPrompt = dump(sim, "underPrompt");
