@@ -1,6 +1,7 @@
 // Outside input the memo library must survive: names typed into the save prompt and the rename
 // alert, reminder and auto-play lists that are missing, garbage or hold the wrong types, and memo
 // files that are not audio.
+#include "host/StateFlags.h"
 #include "memos/MemoList.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
@@ -192,6 +193,24 @@ TEST(TypedNames, ARenameThatFailsHalfwayPutsTheEntriesBackOnDiskAndInTheList) {
             EXPECT_FALSE(list->objectForKey("Garden")) << what;
         }
         EXPECT_TRUE(stringEquals(entryOf(recordingAutoPrefs, memo), kAutoPlayOn)) << what;
+    }
+}
+
+TEST(TypedNames, ASaveWhoseMoveFailsListsNothingAndOpensNoReminderPanel) {
+    for (std::int64_t button : {2, 1}) { // "Yes", "Yes With Reminder"
+        TempRoot root;                   // no scratch file to move
+        useRows({"Kitchen"});
+        startingRecording = true;
+        Ref<UIView> lockView = make<UIView>();
+        presentSavePrompt(lockView);
+        const std::size_t logged = foundation::SystemLog::shared().lines().size();
+        SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(), saveRecording,
+                                                       button);
+        saveRecording->dismissWithClickedButtonIndex(0, false);
+        EXPECT_EQ(rowTitles(), std::vector<std::string>{"Kitchen"}) << button;
+        EXPECT_FALSE(inTimerPicker) << button;
+        EXPECT_FALSE(startingRecording) << button << ": the backlight stays held";
+        EXPECT_EQ(foundation::SystemLog::shared().lines().size() - logged, 1u) << button;
     }
 }
 
