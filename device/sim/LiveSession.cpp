@@ -87,7 +87,8 @@ public:
 
     void installCommands();
     // Runs one line from the console (or a key): a failure is printed and the session goes on.
-    void runLine(const std::string& line, const std::string& origin);
+    // `number` is the line's number where it came from (the console's lines count from 1).
+    void runLine(const std::string& line, const std::string& origin, int number = 1);
     int loop(double seconds);
 
 private:
@@ -110,6 +111,7 @@ private:
     Window* window_;
     int fps_;
     Console console_;
+    int consoleLines_ = 0; // lines read from the console so far
     render::Renderer renderer_;
     std::unique_ptr<SettingsScreen> settings_;
     bool quit_ = false;
@@ -144,11 +146,22 @@ void LiveSession::installCommands() {
     });
 }
 
-void LiveSession::runLine(const std::string& line, const std::string& origin) {
+void LiveSession::runLine(const std::string& line, const std::string& origin, int number) {
     try {
-        simulator_.run(parseScript(line, origin));
+        std::vector<Command> commands;
+        try {
+            commands = parseScript(line, origin);
+        } catch (const ScriptError& e) { // parsed alone, the line is the origin's line 1
+            const std::string first = origin + ":1:";
+            std::string message = e.what();
+            if (message.starts_with(first))
+                message = origin + ":" + std::to_string(number) + ":" + message.substr(first.size());
+            throw ScriptError(message);
+        }
+        for (Command& c : commands) c.line = number;
+        simulator_.run(commands);
     } catch (const ScriptError& e) {
-        std::cerr << e.what() << '\n';
+        std::cerr << e.what() << "\n(the live phone runs on)\n";
     }
     overlayChanged_ = true;
 }
@@ -428,7 +441,7 @@ int LiveSession::loop(double seconds) {
         while (!quit_) {
             auto line = console_.nextLine();
             if (!line) break;
-            runLine(*line, "console");
+            runLine(*line, "console", ++consoleLines_);
         }
         if (quit_) break;
         runLoop->fireDueTimers();
@@ -560,7 +573,7 @@ int runLive(const LiveOptions& options) {
         return 2;
     }
 
-    Simulator simulator({root.path(), options.addon, true});
+    Simulator simulator({root.path(), options.addon, true, options.package});
     installExtensions(simulator);
     Studio* studio = Studio::current();
     studio->setProgress(false);

@@ -20,6 +20,7 @@
 // The dump gains `alerts` (title, message, buttons in index order, the first field's text),
 // `sheets`, `tables` and `pickers`, and richer `players` and `recorders`; text that is not UTF-8
 // (a memo named by a file name in another encoding) shows as U+FFFD.
+#include "device/sim/HostFiles.h"
 #include "device/sim/Simulator.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/foundation/DeviceRoot.h"
@@ -286,12 +287,13 @@ void ls(Simulator&, const Command& c) {
         (ec ? "no such folder" : json(names).dump(-1, ' ', false, json::error_handler_t::replace)));
 }
 
-void get(Simulator&, const Command& c) {
+void get(Simulator& sim, const Command& c) {
     c.expectWords(2, 2, "get DEVICE-PATH HOST-PATH");
-    std::error_code ec;
-    std::filesystem::copy_file(foundation::DeviceRoot::resolve(c.text(0)), c.text(1),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) throw c.error("cannot copy '" + c.text(0) + "' out of the device: " + ec.message());
+    const std::string device = foundation::DeviceRoot::resolve(c.text(0)).string();
+    const std::vector<std::uint8_t> bytes =
+        readHostFile(c, device, "nothing was copied out of the device");
+    writeHostFile(c, c.text(1), bytes);
+    sim.noteOutput("copy of " + c.text(0) + " at", c.text(1));
 }
 
 // ---- The dump ----
