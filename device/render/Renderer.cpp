@@ -555,6 +555,10 @@ Status writeSurfacePng(cairo_surface_t* surface, const std::string& path) {
         &bytes);
     if (status != CAIRO_STATUS_SUCCESS)
         return {"cannot write '" + path + "': " + cairo_status_to_string(status)};
+    // A rename would replace a folder, FIFO or device there (/dev/full) with a plain file.
+    struct stat there {};
+    if (::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
+        return {"cannot write '" + path + "': it is not a regular file; nothing was written"};
     int error = 0;
     if (!foundation::file::write(path, bytes, true, &error))
         return {"cannot write '" + path + "': " + std::strerror(error) +

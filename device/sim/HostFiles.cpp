@@ -50,6 +50,12 @@ std::vector<std::uint8_t> readHostFile(const Command& c, const std::string& path
 
 void writeHostFile(const Command& c, const std::filesystem::path& path,
                    std::span<const std::uint8_t> bytes) {
+    // A rename would replace a folder, FIFO or device there (/dev/full) with a plain file.
+    std::error_code ec;
+    const std::filesystem::file_status there = std::filesystem::status(path, ec);
+    if (std::filesystem::exists(there) && !std::filesystem::is_regular_file(there))
+        throw c.error("cannot write '" + path.string() + "': it is " + kindOf(there) +
+                      ", not a regular file; nothing was written");
     int error = 0;
     if (!foundation::file::write(path, bytes, true, &error))
         throw c.error("cannot write '" + path.string() + "': " +

@@ -521,8 +521,21 @@ std::string liveStartupScript(const LiveOptions& o) {
             s << ' ' << quoteWord(o.mic[i]);
         s << '\n';
     } else {
+        // `--mic "tone 440 -20"`, the source as one quoted word, stands for its words.
+        std::vector<std::string> words = o.mic;
+        if (words.size() == 1 && words[0].find(' ') != std::string::npos) {
+            try {
+                const std::vector<Command> split = parseScript("mic " + words[0], "--mic");
+                if (split.size() == 1) {
+                    words.clear();
+                    for (const Word& w : split[0].words) words.push_back(w.text);
+                }
+            } catch (const ScriptError&) {
+                // an unbalanced quote: the word stays as given and `mic` reports it
+            }
+        }
         s << "mic";
-        for (const std::string& w : o.mic)
+        for (const std::string& w : words)
             s << ' ' << quoteWord(w);
         s << '\n';
     }

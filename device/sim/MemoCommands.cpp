@@ -321,9 +321,14 @@ json dumpSheets() {
             for (const Ref<NSObject>& item : *list)
                 items.push_back(cast<NSURL>(item.get()) ? cast<NSURL>(item.get())->pathText()
                                                         : item->description());
+        // On a pad the sheet is shown in a popover instead of being presented.
+        bool inPopover = false;
+        for (const Ref<UIPopoverController>& popover : UIPopoverController::visiblePopovers())
+            inPopover = inPopover || popover->contentViewController() == sheet.get();
         out.push_back({{"activities", sheet->activityTitles()},
                        {"items", items},
-                       {"presented", sheet->presentingViewController() != nullptr}});
+                       {"presented", sheet->presentingViewController() != nullptr},
+                       {"popover", inPopover}});
     }
     return out;
 }

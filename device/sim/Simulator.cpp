@@ -83,7 +83,7 @@ constexpr std::string_view kDeviceEvents[] = {"display", "lockbutton", "unlock",
 constexpr std::string_view kBuiltIns[] = {"screen", "clock", "companion", "seed", "autolock",
                                           "mic", "pref", "pref-delete", "pref-file", "wallpaper",
                                           "rm", "put", "install", "boot", "respring", "wait",
-                                          "snapshot", "dump"};
+                                          "snapshot", "dump", "idiom"};
 
 std::size_t editDistance(std::string_view a, std::string_view b) {
     std::vector<std::size_t> row(b.size() + 1);
@@ -213,7 +213,7 @@ void Simulator::execute(const Command& c) {
     const std::string& n = c.name;
     if (auto it = commands_.find(n); it != commands_.end()) return it->second(*this, c);
     if (n == "screen" || n == "clock" || n == "companion" || n == "seed" ||
-        n == "autolock")
+        n == "autolock" || n == "idiom")
         return configure(c);
     if (n == "mic") return microphone(c);
     if (n == "pref" || n == "pref-delete" || n == "pref-file") return preference(c);
@@ -259,6 +259,7 @@ void Simulator::execute(const Command& c) {
             installPackage(c, options_.package);
         }
         host_->setConfiguration(config_);
+        UIDevice::currentDevice()->setUserInterfaceIdiom(idiom_);
         auto status = n == "boot" ? host_->boot() : host_->respring();
         if (!status.ok())
             throw c.error(status.error + (host_->isBooted() ? "" : "; the phone is not booted"));
@@ -356,6 +357,10 @@ void Simulator::configure(const Command& c) {
             if (!(seconds > 0)) throw c.error("usage: autolock SECONDS|never (SECONDS above 0)");
             config_.idleSeconds = seconds;
         }
+    } else if (c.name == "idiom") {
+        c.expectWords(1, 1, "idiom phone|pad");
+        if (c.text(0) != "phone" && c.text(0) != "pad") throw c.error("usage: idiom phone|pad");
+        idiom_ = c.text(0) == "pad" ? UIUserInterfaceIdiomPad : UIUserInterfaceIdiomPhone;
     } else if (c.name == "seed") {
         c.expectWords(1, 1, "seed N");
         foundation::seedRandom(static_cast<std::uint64_t>(c.integer(0)));

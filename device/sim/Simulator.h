@@ -90,6 +90,7 @@ private:
     double bootTime_ = 0;
     CGPoint lastTouch_{0, 0};
     bool packageInstalled_ = false;
+    UIUserInterfaceIdiom idiom_ = UIUserInterfaceIdiomPhone; // applied at boot and respring
     std::vector<std::string> outputs_;
 };
 

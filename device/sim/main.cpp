@@ -65,18 +65,6 @@ std::string packageOption(const std::string& value) {
     return value == "none" ? std::string() : value;
 }
 
-// `--mic "tone 440 -20"`, the source given as one quoted word, is the same as its words.
-std::vector<std::string> micWords(const std::vector<std::string>& given) {
-    if (given.size() != 1 || given[0].find(' ') == std::string::npos) return given;
-    std::vector<std::string> words;
-    try {
-        for (const sim::Command& c : sim::parseScript("mic " + given[0], "--mic"))
-            for (const sim::Word& w : c.words) words.push_back(w.text);
-    } catch (const sim::ScriptError&) {
-        return given; // the quote is unbalanced: the startup script reports it
-    }
-    return words;
-}
 
 } // namespace
 
@@ -181,7 +169,6 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
     session.package = packageOption(runPackage);
     live.package = packageOption(livePackage);
-    live.mic = micWords(live.mic);
     int code = 0;
     if (*install) code = installInto(installPackage, installRoot);
     if (*run) code = runScript(script, session);
