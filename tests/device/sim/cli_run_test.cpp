@@ -219,3 +219,38 @@ TEST(SimCli, ThePadIdiomSharesAMemoInAPopover) {
         EXPECT_EQ(sheets[0]["presented"], !pad);
     }
 }
+
+// A refused rename says why in an alert, and the memo keeps its name.
+TEST(SimCli, ARefusedRenameSaysWhyInAnAlert) {
+    struct Case {
+        std::string name;
+        const char* message;
+    } cases[] = {
+        {"", "A memo needs a name."},
+        {"..", "\"..\" cannot be a memo's name"},
+        {"a/b", "\"a/b\" cannot be a memo's name"},
+        {std::string(300, 'x'), "or be longer than 251 bytes"},
+        {"Alpha", "A memo named \"Alpha\" already exists."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimTool tool;
+        tool.write("s.txt", "mic tone 440 -20\nboot\npref visualizer true\nrespring\nwait 500ms\n"
+                            "press 160 284 1s\nalert-type Alpha\nalert-tap Yes\n"
+                            "press 160 284 1s\nalert-tap Yes\n"
+                            "drag 20 540 20 140 300ms\nwait 400ms\nrow-select 1\ntoolbar edit\n"
+                            "alert-type \"" + c.name + "\"\nalert-tap Rename\ndump d.json\n"
+                            "alert-tap OK\ndump after.json\n");
+        auto r = tool.run("run s.txt");
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
+        const json alerts = readJson(tool, "d.json")["alerts"];
+        ASSERT_EQ(alerts.size(), 1u) << alerts.dump();
+        EXPECT_EQ(alerts[0]["title"], "Cannot Rename");
+        EXPECT_NE(alerts[0]["message"].get<std::string>().find(c.message), std::string::npos)
+            << alerts[0]["message"];
+        EXPECT_NE(alerts[0]["message"].get<std::string>().find("\"Recording 1\" keeps its name."),
+                  std::string::npos);
+        EXPECT_EQ(alerts[0]["buttons"], json({"OK"}));
+        EXPECT_TRUE(readJson(tool, "after.json")["alerts"].empty());
+    }
+}
