@@ -112,6 +112,14 @@ TEST(SimCli, AFailedWriteIsAScriptErrorAndKeepsTheOldFile) {
     EXPECT_NE(r.errors.find("s.txt:2: cannot write 'd.json': File too large"), std::string::npos)
         << r.errors;
     EXPECT_EQ(tool.read("d.json"), "old");
+    tool.write("big", std::string(8192, 'x'));
+    tool.write("s.txt", "put /big big\n");
+    auto put = tool.run("run s.txt --package none", "trap '' XFSZ; ulimit -f 8;");
+    EXPECT_EQ(put.exitCode, 2);
+    EXPECT_NE(put.errors.find("s.txt:1: cannot copy 'big' to the device's /big: File too large; "
+                              "the device's /big is unchanged"),
+              std::string::npos)
+        << put.errors;
 
     for (const char* command : {"dump /dev/full", "snapshot /dev/full"}) {
         tool.write("s.txt", std::string("boot\n") + command + "\n");
