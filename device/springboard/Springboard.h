@@ -33,9 +33,12 @@
 
 namespace springboard {
 
-// What the hooking framework matches the host's add-on filters against.
+// What the hooking framework matches the host's add-on filters against: the host's bundle and
+// those of the frameworks it runs on (the platform's UIKit and Foundation).
 inline constexpr const char* kHostBundleIdentifier = "com.apple.springboard";
 inline constexpr const char* kHostExecutable = "SpringBoard";
+inline const std::vector<std::string> kHostBundles = {kHostBundleIdentifier, "com.apple.UIKit",
+                                                      "com.apple.Foundation"};
 
 struct Configuration {
     // Set as the device root at boot when not empty; otherwise the root already set is used.

@@ -35,7 +35,10 @@ bool contains(const std::vector<std::string>& list, const std::string& value) {
 
 bool Filter::matches(const Process& process) const {
     std::vector<bool> results;
-    if (!bundles.empty()) results.push_back(contains(bundles, process.bundleIdentifier));
+    if (!bundles.empty())
+        results.push_back(std::any_of(bundles.begin(), bundles.end(), [&](const std::string& b) {
+            return contains(process.bundleIdentifiers, b);
+        }));
     if (!classes.empty())
         results.push_back(std::any_of(classes.begin(), classes.end(), [](const std::string& name) {
             return objc_getClass(name.c_str()) != nullptr;

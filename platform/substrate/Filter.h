@@ -4,8 +4,8 @@
 //   Filter = { Bundles = ("com.apple.springboard"); Classes = (...); Executables = (...);
 //              Mode = "Any"; };
 //
-// Each kind that is present matches when one of its entries does: `Bundles` a bundle identifier
-// of the process, `Classes` a class the process has (by name, through the runtime),
+// Each kind that is present matches when one of its entries does: `Bundles` a bundle loaded in the
+// process (its own or a framework's, e.g. "com.apple.UIKit"), `Classes` a class the process has (by name, through the runtime),
 // `Executables` the process's executable name. Every kind present must match, unless `Mode` is
 // "Any", when one is enough. A filter that names no kind matches nothing.
 //
@@ -21,8 +21,8 @@ namespace substrate {
 
 // The process that loads libraries: what a filter is matched against.
 struct Process {
-    std::string bundleIdentifier; // "com.apple.springboard"
-    std::string executable;       // "SpringBoard"
+    std::vector<std::string> bundleIdentifiers; // its own first: "com.apple.springboard", ...
+    std::string executable;                     // "SpringBoard"
 };
 
 struct Filter {

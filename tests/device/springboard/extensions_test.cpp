@@ -76,7 +76,7 @@ TEST_F(ExtensionsTest, AHostWithoutTheFolderBootsWithNoAddon) {
 
 // The phone's filter rules: each kind present must match unless Mode is "Any".
 TEST(FilterRules, MatchTheProcessAsThePhoneDoes) {
-    const substrate::Process host{"com.apple.springboard", "SpringBoard"};
+    const substrate::Process host{{"com.apple.springboard", "com.apple.UIKit"}, "SpringBoard"};
     struct Case {
         const char* name;
         substrate::Filter filter;
@@ -84,6 +84,7 @@ TEST(FilterRules, MatchTheProcessAsThePhoneDoes) {
     } cases[] = {
         {"bundle", {{"com.apple.springboard"}, {}, {}, false}, true},
         {"one of the bundles", {{"com.apple.Preferences", "com.apple.springboard"}, {}, {}}, true},
+        {"a framework's bundle", {{"com.apple.UIKit"}, {}, {}}, true},
         {"another bundle", {{"com.apple.Preferences"}, {}, {}}, false},
         {"executable", {{}, {}, {"SpringBoard"}}, true},
         {"a class the process has", {{}, {"NSObject"}, {}}, true},
