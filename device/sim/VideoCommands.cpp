@@ -27,6 +27,11 @@ void installVideoCommands(Simulator& simulator) {
             const std::filesystem::path file(c.text(1));
             if (file.has_parent_path() && !std::filesystem::is_directory(file.parent_path()))
                 throw c.error("no folder '" + file.parent_path().string() + "' for the video");
+            // The finished video is renamed over the name: never over a folder or a device.
+            std::error_code ec;
+            if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+                throw c.error("cannot record to '" + file.string() +
+                              "': it is not a regular file; no video is recorded");
             studio->startVideo(c, c.text(1), static_cast<int>(fps));
         } else if (c.text(0) == "stop") {
             c.expectWords(1, 1, "video stop");

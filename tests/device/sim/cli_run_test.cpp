@@ -121,12 +121,12 @@ TEST(SimCli, AFailedWriteIsAScriptErrorAndKeepsTheOldFile) {
               std::string::npos)
         << put.errors;
 
-    for (const char* command : {"dump /dev/full", "snapshot /dev/full"}) {
+    for (const char* command : {"dump /dev/full", "snapshot /dev/full", "video start /dev/full"}) {
         tool.write("s.txt", std::string("boot\n") + command + "\n");
         auto full = tool.run("run s.txt");
         EXPECT_EQ(full.exitCode, 2) << command;
-        EXPECT_NE(full.errors.find("s.txt:2: cannot write '/dev/full': it is "), std::string::npos)
-            << full.errors;
+        EXPECT_NE(full.errors.find("s.txt:2: cannot "), std::string::npos) << full.errors;
+        EXPECT_NE(full.errors.find(" '/dev/full': it is "), std::string::npos) << full.errors;
         struct stat st {};
         ASSERT_EQ(stat("/dev/full", &st), 0);
         EXPECT_TRUE(S_ISCHR(st.st_mode)) << "/dev/full must stay a device";
