@@ -448,8 +448,9 @@ int LiveSession::loop(double seconds) {
         studio_.overlay().extra.clear();
         try {
             studio_.afterCommand();
-        } catch (const ScriptError& e) {
-            std::cerr << e.what() << '\n';
+        } catch (const ScriptError& e) { // the video's recording failed: it is abandoned
+            std::cerr << "ondaline-sim window: " << e.what()
+                      << "\n(the video was abandoned; the live phone runs on)\n";
         }
         double now = runLoop->now();
         if (seconds > 0 && now - start >= seconds) break;
@@ -582,7 +583,7 @@ int runLive(const LiveOptions& options) {
             startup.insert(startup.end(), more.begin(), more.end());
         }
     } catch (const ScriptError& e) {
-        std::cerr << e.what() << '\n';
+        std::cerr << e.what() << "\nondaline-sim window: nothing was started (exit 2)\n";
         return 2;
     }
 
@@ -604,7 +605,7 @@ int runLive(const LiveOptions& options) {
     try {
         simulator.run(startup);
     } catch (const ScriptError& e) {
-        std::cerr << e.what() << '\n';
+        std::cerr << e.what() << "\nondaline-sim window: the startup script stopped there (exit 2)\n";
         if (std::string(e.what()).find("no microphone") != std::string::npos)
             std::cerr << "choose another source with --mic, e.g. --mic tone 440 -20\n";
         studio->abandon();
