@@ -30,18 +30,24 @@ Ref<UIAlertView> renameRefusedAlert;
 void showRenameRefusal(RenameRefusal refusal, const std::string& typed, const std::string& kept) {
     std::string message;
     switch (refusal) {
-    case RenameRefusal::Empty: message = "A memo needs a name."; break;
+    case RenameRefusal::Empty:
+        message = "A memo needs a name.";
+        break;
     case RenameRefusal::NotAFileName:
-        message = "\"" + typed + "\" cannot be a memo's name: a name may not be \".\" or \"..\", "
+        message = "\"" + typed +
+                  "\" cannot be a memo's name: a name may not be \".\" or \"..\", "
                   "hold a \"/\", or be longer than " +
                   std::to_string(kMaxFileNameBytes - 4) + " bytes.";
         break;
-    case RenameRefusal::Taken: message = "A memo named \"" + typed + "\" already exists."; break;
-    case RenameRefusal::None: return;
+    case RenameRefusal::Taken:
+        message = "A memo named \"" + typed + "\" already exists.";
+        break;
+    case RenameRefusal::None:
+        return;
     }
-    renameRefusedAlert = make<UIAlertView>("Cannot Rename", message + " \"" + kept +
-                                                                 "\" keeps its name.",
-                                           nullptr, "OK", std::vector<std::string>{});
+    renameRefusedAlert =
+        make<UIAlertView>("Cannot Rename", message + " \"" + kept + "\" keeps its name.", nullptr,
+                          "OK", std::vector<std::string>{});
     renameRefusedAlert->show();
 }
 

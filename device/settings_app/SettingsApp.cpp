@@ -7,8 +7,8 @@
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/foundation/SystemLog.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SystemLog.h"
 #include "platform/preferences/PSTableCell.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIFont.h"
@@ -81,7 +81,8 @@ std::vector<Entry> SettingsApp::readEntries(bool logProblems) const {
         Ref<NSDictionary> root = NSDictionary::dictionaryWithContentsOfFile(e.file);
         auto* entry = root ? cast<NSDictionary>(root->objectForKey("entry")) : nullptr;
         if (!entry) {
-            logSettings("left out " + e.file + ": it is not a property list with an entry "
+            logSettings("left out " + e.file +
+                        ": it is not a property list with an entry "
                         "dictionary");
             continue;
         }
@@ -107,8 +108,7 @@ std::vector<Entry> SettingsApp::readEntries(bool logProblems) const {
 
 Status SettingsApp::openEntry(const std::string& label) {
     for (const Entry& e : readEntries())
-        if (e.label == label)
-            return open(foundation::DeviceRoot::resolve(e.bundlePath()).string());
+        if (e.label == label) return open(foundation::DeviceRoot::resolve(e.bundlePath()).string());
     return {"the Settings app lists no entry \"" + label +
             "\" (is its package installed? see the system log)"};
 }

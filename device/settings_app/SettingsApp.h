@@ -62,7 +62,7 @@ struct Entry {
     std::string cell;   // "PSLinkCell"
     std::string detail; // the controller class the entry names
     bool isController = false;
-    std::string file; // the phone path of the preference-loader file
+    std::string file;                             // the phone path of the preference-loader file
     [[nodiscard]] std::string bundlePath() const; // "/Library/PreferenceBundles/<bundle>.bundle"
 };
 

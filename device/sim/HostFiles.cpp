@@ -11,12 +11,17 @@ namespace {
 std::string kindOf(const std::filesystem::file_status& status) {
     using std::filesystem::file_type;
     switch (status.type()) {
-    case file_type::directory: return "a folder";
-    case file_type::fifo: return "a FIFO";
-    case file_type::socket: return "a socket";
+    case file_type::directory:
+        return "a folder";
+    case file_type::fifo:
+        return "a FIFO";
+    case file_type::socket:
+        return "a socket";
     case file_type::block:
-    case file_type::character: return "a device";
-    default: return "not a regular file";
+    case file_type::character:
+        return "a device";
+    default:
+        return "not a regular file";
     }
 }
 
@@ -38,11 +43,15 @@ std::vector<std::uint8_t> readHostFile(const Command& c, const std::string& path
     int error = 0;
     using foundation::file::ReadStatus;
     switch (foundation::file::readAll(path, bytes, kMaxHostFileSize, &error)) {
-    case ReadStatus::Ok: return bytes;
+    case ReadStatus::Ok:
+        return bytes;
     case ReadStatus::TooLarge:
         throw c.error("'" + path + "' is larger than 256 MiB; " + unchanged);
-    case ReadStatus::NotRegular: requireRegularFile(c, path, unchanged); break; // it changed
-    default: break;
+    case ReadStatus::NotRegular:
+        requireRegularFile(c, path, unchanged);
+        break; // it changed
+    default:
+        break;
     }
     throw c.error("cannot read '" + path + "': " + (error ? std::strerror(error) : "read error") +
                   "; " + unchanged);
@@ -58,8 +67,8 @@ void writeHostFile(const Command& c, const std::filesystem::path& path,
                       ", not a regular file; nothing was written");
     int error = 0;
     if (!foundation::file::write(path, bytes, true, &error))
-        throw c.error("cannot write '" + path.string() + "': " +
-                      (error ? std::strerror(error) : "write error") +
+        throw c.error("cannot write '" + path.string() +
+                      "': " + (error ? std::strerror(error) : "write error") +
                       "; a file already there is left as it was");
 }
 

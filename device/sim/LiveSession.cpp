@@ -155,10 +155,12 @@ void LiveSession::runLine(const std::string& line, const std::string& origin, in
             const std::string first = origin + ":1:";
             std::string message = e.what();
             if (message.starts_with(first))
-                message = origin + ":" + std::to_string(number) + ":" + message.substr(first.size());
+                message =
+                    origin + ":" + std::to_string(number) + ":" + message.substr(first.size());
             throw ScriptError(message);
         }
-        for (Command& c : commands) c.line = number;
+        for (Command& c : commands)
+            c.line = number;
         simulator_.run(commands);
     } catch (const ScriptError& e) {
         std::cerr << e.what() << "\n(the live phone runs on)\n";
@@ -529,7 +531,8 @@ std::string liveStartupScript(const LiveOptions& o) {
                 const std::vector<Command> split = parseScript("mic " + words[0], "--mic");
                 if (split.size() == 1) {
                     words.clear();
-                    for (const Word& w : split[0].words) words.push_back(w.text);
+                    for (const Word& w : split[0].words)
+                        words.push_back(w.text);
                 }
             } catch (const ScriptError&) {
                 // an unbalanced quote: the word stays as given and `mic` reports it
@@ -605,7 +608,8 @@ int runLive(const LiveOptions& options) {
     try {
         simulator.run(startup);
     } catch (const ScriptError& e) {
-        std::cerr << e.what() << "\nondaline-sim window: the startup script stopped there (exit 2)\n";
+        std::cerr << e.what()
+                  << "\nondaline-sim window: the startup script stopped there (exit 2)\n";
         if (std::string(e.what()).find("no microphone") != std::string::npos)
             std::cerr << "choose another source with --mic, e.g. --mic tone 440 -20\n";
         studio->abandon();

@@ -150,8 +150,9 @@ std::vector<Command> loadScript(const std::string& path) {
     if (!std::filesystem::exists(status))
         throw ScriptError(path + ":0: cannot read the script: no such file; nothing was run");
     if (!std::filesystem::is_regular_file(status))
-        throw ScriptError(path + ":0: cannot read the script: it is not a regular file (a folder?); "
-                                 "nothing was run");
+        throw ScriptError(path +
+                          ":0: cannot read the script: it is not a regular file (a folder?); "
+                          "nothing was run");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw ScriptError(path + ":0: cannot read the script: " + std::strerror(errno) +

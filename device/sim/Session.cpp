@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <iostream>
+#include <unistd.h>
 
 namespace sim {
 
@@ -36,8 +36,9 @@ DeviceRootFolder::DeviceRootFolder(const std::string& root, bool keep) : keep_(k
     std::string probe = (std::filesystem::path(root) / ".ondaline-sim-XXXXXX").string();
     const int fd = mkstemp(probe.data());
     if (fd < 0) {
-        error_ = "ondaline-sim: cannot use '" + root + "' as the device root: cannot make a file in it (" +
-                 std::strerror(errno) + "); nothing was run";
+        error_ = "ondaline-sim: cannot use '" + root +
+                 "' as the device root: cannot make a file in it (" + std::strerror(errno) +
+                 "); nothing was run";
         return;
     }
     close(fd);
@@ -76,7 +77,9 @@ int runSession(const std::vector<Command>& script, const SessionOptions& options
         const std::string video = studio->video() ? studio->video()->path() : "";
         if (audio::Status s = studio->finish(); !s) {
             const std::string where =
-                script.empty() ? "" : script.back().file + ":" + std::to_string(script.back().line) + ": ";
+                script.empty()
+                    ? ""
+                    : script.back().file + ":" + std::to_string(script.back().line) + ": ";
             std::cerr << where << "completing the video at the end of the script: " << s.error()
                       << "\nondaline-sim: the script stopped there (exit 2)\n";
             return 2;
@@ -84,7 +87,8 @@ int runSession(const std::vector<Command>& script, const SessionOptions& options
         if (!video.empty()) simulator.noteOutput("video", video);
     }
     if (!options.quiet && options.listOutputs)
-        for (const std::string& line : simulator.outputs()) std::cout << "wrote " << line << '\n';
+        for (const std::string& line : simulator.outputs())
+            std::cout << "wrote " << line << '\n';
     return 0;
 }
 

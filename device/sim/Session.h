@@ -20,7 +20,7 @@ struct SessionOptions {
     std::string addon; // one more add-on library (--addon)
     bool quiet = false;
     std::string package = builtPackagePath(); // installed by the first boot; empty: none
-    bool listOutputs = true; // print the files the script wrote (unless quiet)
+    bool listOutputs = true;                  // print the files the script wrote (unless quiet)
 };
 
 // A device root for a session: the given folder (made when missing), or a fresh temporary one.

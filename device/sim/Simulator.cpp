@@ -8,17 +8,17 @@
 #include "device/sim/StateDump.h"
 #include "device/springboard/PackageInstall.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/engine/CaptureSource.h"
 #include "platform/audio/engine/FileSource.h"
 #include "platform/audio/engine/LevelScriptSource.h"
 #include "platform/audio/engine/NoiseSource.h"
 #include "platform/audio/engine/SilenceSource.h"
 #include "platform/audio/engine/ToneSource.h"
-#include "platform/audio/engine/CaptureSource.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileIO.h"
-#include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Foundation.h"
 #include "platform/foundation/Random.h"
+#include "platform/foundation/SystemLog.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,18 +76,19 @@ std::filesystem::path hostPath(const std::string& phonePath) {
 }
 
 // The device events: they need a booted phone.
-constexpr std::string_view kDeviceEvents[] = {"display", "lockbutton", "unlock", "lock", "home",
-                                              "page", "notification", "music", "touch", "press",
-                                              "tap", "drag"};
+constexpr std::string_view kDeviceEvents[] = {"display", "lockbutton", "unlock",       "lock",
+                                              "home",    "page",       "notification", "music",
+                                              "touch",   "press",      "tap",          "drag"};
 // The other commands this file runs.
-constexpr std::string_view kBuiltIns[] = {"screen", "clock", "companion", "seed", "autolock",
-                                          "mic", "pref", "pref-delete", "pref-file", "wallpaper",
-                                          "rm", "put", "install", "boot", "respring", "wait",
-                                          "snapshot", "dump", "idiom"};
+constexpr std::string_view kBuiltIns[] = {
+    "screen",      "clock",     "companion", "seed", "autolock", "mic",     "pref",
+    "pref-delete", "pref-file", "wallpaper", "rm",   "put",      "install", "boot",
+    "respring",    "wait",      "snapshot",  "dump", "idiom"};
 
 std::size_t editDistance(std::string_view a, std::string_view b) {
     std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
         std::size_t diagonal = row[0];
         row[0] = i;
@@ -127,7 +128,8 @@ std::string builtPackagePath() {
 
 void Simulator::installPackage(const Command& c, const std::string& package) {
     springboard::InstalledPackage installed;
-    if (auto status = springboard::installPackage(package, foundation::DeviceRoot::get(), &installed);
+    if (auto status =
+            springboard::installPackage(package, foundation::DeviceRoot::get(), &installed);
         !status.ok())
         throw c.error(status.error);
     packageInstalled_ = true;
@@ -151,9 +153,12 @@ std::string Simulator::unknownCommand(const std::string& name) const {
             best = candidate;
         }
     };
-    for (auto n : kDeviceEvents) consider(n);
-    for (auto n : kBuiltIns) consider(n);
-    for (const auto& [n, handler] : commands_) consider(n);
+    for (auto n : kDeviceEvents)
+        consider(n);
+    for (auto n : kBuiltIns)
+        consider(n);
+    for (const auto& [n, handler] : commands_)
+        consider(n);
     return "unknown command '" + name + "'" +
            (best.empty() ? "" : " (did you mean '" + best + "'?)") +
            "; the commands are listed in ondaline-sim(1)";
@@ -212,8 +217,8 @@ void Simulator::wait(double seconds) { NSRunLoop::mainRunLoop()->runFor(seconds)
 void Simulator::execute(const Command& c) {
     const std::string& n = c.name;
     if (auto it = commands_.find(n); it != commands_.end()) return it->second(*this, c);
-    if (n == "screen" || n == "clock" || n == "companion" || n == "seed" ||
-        n == "autolock" || n == "idiom")
+    if (n == "screen" || n == "clock" || n == "companion" || n == "seed" || n == "autolock" ||
+        n == "idiom")
         return configure(c);
     if (n == "mic") return microphone(c);
     if (n == "pref" || n == "pref-delete" || n == "pref-file") return preference(c);
@@ -225,8 +230,10 @@ void Simulator::execute(const Command& c) {
         c.expectWords(1, 1, "wallpaper PATH | wallpaper color R G B");
         const std::string unchanged = "the wallpaper is unchanged";
         if (!isPng(readHostFile(c, c.text(0), unchanged)))
-            throw c.error("'" + c.text(0) + "' is not a PNG image (wallpaper takes a PNG or "
-                          "'color R G B'); " + unchanged);
+            throw c.error("'" + c.text(0) +
+                          "' is not a PNG image (wallpaper takes a PNG or "
+                          "'color R G B'); " +
+                          unchanged);
         if (auto status = host_->setWallpaperImage(c.text(0)); !status.ok())
             throw c.error(status.error + "; " + unchanged);
         return;

@@ -77,7 +77,8 @@ private:
     void preference(const Command& c);
     void touch(const Command& c);
     void requireBooted(const Command& c) const;
-    void copyIntoDevice(const Command& c, const std::string& hostFile, const std::string& phonePath);
+    void copyIntoDevice(const Command& c, const std::string& hostFile,
+                        const std::string& phonePath);
     [[nodiscard]] std::string unknownCommand(const std::string& name) const;
 
     Options options_;

@@ -56,7 +56,8 @@ int installInto(const std::string& package, const std::string& root) {
     std::cout << "installed " << installed.name
               << (installed.version.empty() ? "" : " " + installed.version) << " into " << root
               << ":\n";
-    for (const std::string& file : installed.files) std::cout << "  " << file << '\n';
+    for (const std::string& file : installed.files)
+        std::cout << "  " << file << '\n';
     return 0;
 }
 
@@ -64,7 +65,6 @@ int installInto(const std::string& package, const std::string& root) {
 std::string packageOption(const std::string& value) {
     return value == "none" ? std::string() : value;
 }
-
 
 } // namespace
 
@@ -135,8 +135,9 @@ int main(int argc, char** argv) {
     window->add_option("--root", live.root, "Device root folder (default: a temporary folder)");
     window->add_option("--script", live.script, "A script to run once the phone has booted");
     std::string livePackage = live.package;
-    window->add_option("--package", livePackage,
-                       "The add-on's package the first boot installs, or none")
+    window
+        ->add_option("--package", livePackage,
+                     "The add-on's package the first boot installs, or none")
         ->capture_default_str();
     window->add_option("--addon", live.addon, "One more add-on library to load");
     window->add_option("--form", live.form, "Turn the visualizer on with this form first");

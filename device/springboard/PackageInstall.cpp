@@ -101,11 +101,14 @@ Status readTar(const std::vector<std::uint8_t>& tar, bool controlOnly, Contents&
         item.relative = *relative;
         item.mode = archive_entry_perm(entry) & 0755;
         switch (archive_entry_filetype(entry)) {
-        case AE_IFDIR: item.folder = true; break;
+        case AE_IFDIR:
+            item.folder = true;
+            break;
         case AE_IFREG:
             if (Status s = readMember(a.get(), entry, item.bytes); !s) return s;
             break;
-        default: return {"'" + name + "' is a link or a device file, which are not installed"};
+        default:
+            return {"'" + name + "' is a link or a device file, which are not installed"};
         }
         contents.items.push_back(std::move(item));
     }
@@ -161,10 +164,11 @@ Status readFolder(const fs::path& folder, Contents& contents) {
             int error = 0;
             if (foundation::file::readAll(it->path(), item.bytes, kMaxMemberSize, &error) !=
                 foundation::file::ReadStatus::Ok)
-                return {"cannot read '" + it->path().string() + "': " +
-                        (error ? std::strerror(error) : "larger than 512 MiB")};
+                return {"cannot read '" + it->path().string() +
+                        "': " + (error ? std::strerror(error) : "larger than 512 MiB")};
         } else {
-            return {"'" + relative.string() + "' is a link or a device file, which are not installed"};
+            return {"'" + relative.string() +
+                    "' is a link or a device file, which are not installed"};
         }
         contents.items.push_back(std::move(item));
     }
@@ -193,8 +197,7 @@ Status installPackage(const fs::path& package, const fs::path& root, InstalledPa
     const fs::file_status status = fs::status(package, ec);
     Contents contents;
     Status read;
-    if (ec || !fs::exists(status))
-        return {"cannot install " + what + ": no such file or folder"};
+    if (ec || !fs::exists(status)) return {"cannot install " + what + ": no such file or folder"};
     if (fs::is_directory(status))
         read = readFolder(package, contents);
     else if (fs::is_regular_file(status))

@@ -39,7 +39,8 @@ std::string ExtensionLoader::loadAll(const Process& process) {
     if (!loaded_.empty()) return "the add-ons of " + process.executable + " are already loaded";
     const std::string folder = kDynamicLibrariesFolder;
     for (const std::string& name : libraryNames()) {
-        const std::string stem = name.substr(0, name.size() - std::string_view(kLibrarySuffix).size());
+        const std::string stem =
+            name.substr(0, name.size() - std::string_view(kLibrarySuffix).size());
         const std::string library = folder + "/" + name;
         const std::string filterPath = folder + "/" + stem + ".plist";
         std::error_code ec;
@@ -50,7 +51,8 @@ std::string ExtensionLoader::loadAll(const Process& process) {
         std::string problem;
         std::optional<Filter> filter = readFilter(filterPath, problem);
         if (!filter) {
-            log("skipped " + library + ": its filter " + stem + ".plist cannot be read: " + problem);
+            log("skipped " + library + ": its filter " + stem +
+                ".plist cannot be read: " + problem);
             continue;
         }
         if (!filter->matches(process)) continue;
@@ -78,7 +80,8 @@ std::string ExtensionLoader::unloadAll() {
 
 std::vector<std::string> ExtensionLoader::loaded() const {
     std::vector<std::string> paths;
-    for (const Loaded& l : loaded_) paths.push_back(l.phonePath);
+    for (const Loaded& l : loaded_)
+        paths.push_back(l.phonePath);
     return paths;
 }
 

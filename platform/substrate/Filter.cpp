@@ -61,9 +61,9 @@ std::optional<Filter> readFilter(const std::string& phonePath, std::string& prob
         return std::nullopt;
     }
     Filter result;
-    for (auto [key, list] : {std::pair{"Bundles", &result.bundles},
-                             std::pair{"Classes", &result.classes},
-                             std::pair{"Executables", &result.executables}})
+    for (auto [key, list] :
+         {std::pair{"Bundles", &result.bundles}, std::pair{"Classes", &result.classes},
+          std::pair{"Executables", &result.executables}})
         if (!readStrings(*filter, key, *list)) {
             problem = std::string("its ") + key + " is not an array of strings";
             return std::nullopt;

@@ -5,9 +5,9 @@
 //              Mode = "Any"; };
 //
 // Each kind that is present matches when one of its entries does: `Bundles` a bundle loaded in the
-// process (its own or a framework's, e.g. "com.apple.UIKit"), `Classes` a class the process has (by name, through the runtime),
-// `Executables` the process's executable name. Every kind present must match, unless `Mode` is
-// "Any", when one is enough. A filter that names no kind matches nothing.
+// process (its own or a framework's, e.g. "com.apple.UIKit"), `Classes` a class the process has (by
+// name, through the runtime), `Executables` the process's executable name. Every kind present must
+// match, unless `Mode` is "Any", when one is enough. A filter that names no kind matches nothing.
 //
 // Filters are read with the platform's property-list reader, so they may be XML or binary
 // property lists (what libplist reads); the old text form is not read.

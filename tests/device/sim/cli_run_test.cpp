@@ -50,11 +50,12 @@ TEST(SimCli, BootMakesThePhoneLayoutAndTheAddonAndPaneLoadFromIt) {
                         "pref visualizer true\nrespring\nwait 0.5s\nsettings open\ndump d.json\n");
     auto r = tool.run("run s.txt --root root");
     ASSERT_EQ(r.exitCode, 0) << r.errors;
-    for (const char* file : kLayout) EXPECT_TRUE(fs::is_regular_file(tool.file("root") / file)) << file;
+    for (const char* file : kLayout)
+        EXPECT_TRUE(fs::is_regular_file(tool.file("root") / file)) << file;
     const json state = readJson(tool, "d.json");
     EXPECT_TRUE(logHas(state, "dpkg: installed com.kestrow.ondaline"));
-    EXPECT_TRUE(
-        logHas(state, "MobileSubstrate: loaded /Library/MobileSubstrate/DynamicLibraries/Ondaline.so"));
+    EXPECT_TRUE(logHas(
+        state, "MobileSubstrate: loaded /Library/MobileSubstrate/DynamicLibraries/Ondaline.so"));
     EXPECT_TRUE(logHas(state, "Settings: left out \"Other\""));
     EXPECT_TRUE(logHas(state, "/Library/PreferenceBundles/Missing.bundle is not installed"));
     ASSERT_EQ(state["settings"]["entries"].size(), 1u) << state["settings"].dump();
@@ -68,8 +69,8 @@ TEST(SimCli, BootMakesThePhoneLayoutAndTheAddonAndPaneLoadFromIt) {
 // `install` puts a package into a root; a later run with no package boots what is there.
 TEST(SimCli, InstallPutsThePackageIntoARootThatLaterRunsBoot) {
     SimTool tool;
-    auto installed =
-        tool.run(std::string("install ") + ONDALINE_BINARY_DIR "/lib/ondaline/Ondaline.deb --root root");
+    auto installed = tool.run(std::string("install ") + ONDALINE_BINARY_DIR
+                              "/lib/ondaline/Ondaline.deb --root root");
     ASSERT_EQ(installed.exitCode, 0) << installed.errors;
     EXPECT_NE(installed.out.find("installed com.kestrow.ondaline"), std::string::npos);
     EXPECT_NE(installed.out.find("/Library/MobileSubstrate/DynamicLibraries/Ondaline.so"),
@@ -90,8 +91,9 @@ TEST(SimCli, InstallPutsThePackageIntoARootThatLaterRunsBoot) {
 // A run says what it wrote, one line each; --quiet says nothing.
 TEST(SimCli, RunListsTheFilesItWroteUnlessQuiet) {
     SimTool tool;
-    tool.write("s.txt", "boot\nsnapshot shot.png\ndump d.json\n"
-                        "get /Library/MobileSubstrate/DynamicLibraries/Ondaline.plist filter.plist\n");
+    tool.write("s.txt",
+               "boot\nsnapshot shot.png\ndump d.json\n"
+               "get /Library/MobileSubstrate/DynamicLibraries/Ondaline.plist filter.plist\n");
     auto r = tool.run("run s.txt");
     ASSERT_EQ(r.exitCode, 0) << r.errors;
     EXPECT_EQ(r.out, "wrote snapshot shot.png\nwrote dump d.json\nwrote copy of "
@@ -140,12 +142,15 @@ TEST(SimCli, HostInputsMustBeRegularFiles) {
         const char* line;
         const char* message;
     } cases[] = {
-        {"wallpaper pipe", "s.txt:1: 'pipe' is a FIFO, not a regular file; the wallpaper is unchanged"},
+        {"wallpaper pipe",
+         "s.txt:1: 'pipe' is a FIFO, not a regular file; the wallpaper is unchanged"},
         {"wallpaper folder", "s.txt:1: 'folder' is a folder, not a regular file"},
         {"wallpaper text.txt", "s.txt:1: 'text.txt' is not a PNG image"},
-        {"mic file pipe", "s.txt:1: 'pipe' is a FIFO, not a regular file; the microphone is unchanged"},
+        {"mic file pipe",
+         "s.txt:1: 'pipe' is a FIFO, not a regular file; the microphone is unchanged"},
         {"mic file text.txt", "s.txt:1: 'text.txt' does not decode as audio ("},
-        {"put /x pipe", "s.txt:1: 'pipe' is a FIFO, not a regular file; the device's /x is unchanged"},
+        {"put /x pipe",
+         "s.txt:1: 'pipe' is a FIFO, not a regular file; the device's /x is unchanged"},
         {"pref-file pipe", "s.txt:1: 'pipe' is a FIFO, not a regular file"},
         {"pref-file missing", "s.txt:1: no such file 'missing'"},
     };
@@ -247,8 +252,10 @@ TEST(SimCli, ARefusedRenameSaysWhyInAnAlert) {
                             "press 160 284 1s\nalert-type Alpha\nalert-tap Yes\n"
                             "press 160 284 1s\nalert-tap Yes\n"
                             "drag 20 540 20 140 300ms\nwait 400ms\nrow-select 1\ntoolbar edit\n"
-                            "alert-type \"" + c.name + "\"\nalert-tap Rename\ndump d.json\n"
-                            "alert-tap OK\ndump after.json\n");
+                            "alert-type \"" +
+                                c.name +
+                                "\"\nalert-tap Rename\ndump d.json\n"
+                                "alert-tap OK\ndump after.json\n");
         auto r = tool.run("run s.txt");
         ASSERT_EQ(r.exitCode, 0) << r.errors;
         const json alerts = readJson(tool, "d.json")["alerts"];

@@ -94,7 +94,8 @@ TEST(FilterRules, MatchTheProcessAsThePhoneDoes) {
         {"Mode Any: none matches", {{"com.apple.Preferences"}, {}, {"Preferences"}, true}, false},
         {"an empty filter names nothing", {}, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.filter.matches(host), c.matches) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.filter.matches(host), c.matches) << c.name;
 }
 
 TEST_F(HostTest, FiltersOfTheWrongShapeAreNotRead) {

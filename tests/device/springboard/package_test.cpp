@@ -34,7 +34,8 @@ std::string output(const std::string& command) {
     FILE* p = popen(command.c_str(), "r");
     if (!p) return out;
     char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;)
+        out.append(buffer, n);
     pclose(p);
     return out;
 }
@@ -59,7 +60,8 @@ std::vector<char> tarGz(const std::vector<TarEntry>& entries) {
         archive_entry_set_filetype(entry, e.type);
         archive_entry_set_perm(entry, 0644);
         if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.text.c_str());
-        if (e.type == AE_IFREG) archive_entry_set_size(entry, static_cast<la_int64_t>(e.text.size()));
+        if (e.type == AE_IFREG)
+            archive_entry_set_size(entry, static_cast<la_int64_t>(e.text.size()));
         archive_write_header(a, entry);
         if (e.type == AE_IFREG) archive_write_data(a, e.text.data(), e.text.size());
         archive_entry_free(entry);
@@ -104,8 +106,8 @@ TEST(AddonPackage, DpkgDebListsTheControlFieldsAndThePhoneLocations) {
         EXPECT_NE(info.find(field), std::string::npos) << field << "\n" << info;
     const std::string contents = output("dpkg-deb --contents " + kPackage);
     for (const char* location : kLocations)
-        EXPECT_NE(contents.find(std::string(".") + location), std::string::npos)
-            << location << "\n" << contents;
+        EXPECT_NE(contents.find(std::string(".") + location), std::string::npos) << location << "\n"
+                                                                                 << contents;
 }
 
 TEST(AddonPackage, InstallingTheBuiltPackagePutsEachFileWhereThePhoneKeepsIt) {
@@ -127,9 +129,9 @@ TEST(AddonPackage, InstallingTheBuiltPackagePutsEachFileWhereThePhoneKeepsIt) {
 
     // The staged tree the package was built from installs the same files.
     testsupport::TempRoot fromFolder;
-    ASSERT_TRUE(springboard::installPackage(ONDALINE_BINARY_DIR "/package/Ondaline",
-                                            fromFolder.path())
-                    .ok());
+    ASSERT_TRUE(
+        springboard::installPackage(ONDALINE_BINARY_DIR "/package/Ondaline", fromFolder.path())
+            .ok());
     for (const char* location : kLocations)
         EXPECT_TRUE(fs::is_regular_file(fromFolder.host(location))) << location;
     EXPECT_FALSE(fs::exists(fromFolder.host("/DEBIAN")));
@@ -141,11 +143,14 @@ TEST(AddonPackage, APackageThatWouldLeaveTheRootOrHoldsALinkIsRefusedWhole) {
         std::vector<TarEntry> data;
         const char* problem;
     } cases[] = {
-        {"climbs out", {{"./Library/ok.txt", AE_IFREG, "ok"}, {"./../outside.txt", AE_IFREG, "x"}},
+        {"climbs out",
+         {{"./Library/ok.txt", AE_IFREG, "ok"}, {"./../outside.txt", AE_IFREG, "x"}},
          "leads out of the device root"},
-        {"absolute", {{"./Library/ok.txt", AE_IFREG, "ok"}, {"/etc/evil", AE_IFREG, "x"}},
+        {"absolute",
+         {{"./Library/ok.txt", AE_IFREG, "ok"}, {"/etc/evil", AE_IFREG, "x"}},
          "leads out of the device root"},
-        {"link", {{"./Library/ok.txt", AE_IFREG, "ok"}, {"./Library/l", AE_IFLNK, "/etc"}},
+        {"link",
+         {{"./Library/ok.txt", AE_IFREG, "ok"}, {"./Library/l", AE_IFLNK, "/etc"}},
          "is a link or a device file"},
     };
     for (const Case& c : cases) {
@@ -165,8 +170,8 @@ TEST(AddonPackage, APackageThatWouldLeaveTheRootOrHoldsALinkIsRefusedWhole) {
     testsupport::TempRoot scratch;
     writeDeb(scratch.path() / "good.deb", {{"./Library/ok.txt", AE_IFREG, "ok"}});
     springboard::InstalledPackage installed;
-    ASSERT_TRUE(springboard::installPackage(scratch.path() / "good.deb", scratch.path(), &installed)
-                    .ok());
+    ASSERT_TRUE(
+        springboard::installPackage(scratch.path() / "good.deb", scratch.path(), &installed).ok());
     EXPECT_EQ(installed.name, "test");
     EXPECT_EQ(installed.version, "2");
     EXPECT_TRUE(fs::is_regular_file(scratch.path() / "Library/ok.txt"));
