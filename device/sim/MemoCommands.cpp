@@ -290,6 +290,9 @@ void ls(Simulator&, const Command& c) {
 void get(Simulator& sim, const Command& c) {
     c.expectWords(2, 2, "get DEVICE-PATH HOST-PATH");
     const std::string device = foundation::DeviceRoot::resolve(c.text(0)).string();
+    std::error_code ec;
+    if (!std::filesystem::exists(device, ec))
+        throw c.error("the device has no file " + c.text(0) + "; nothing was copied out of it");
     const std::vector<std::uint8_t> bytes =
         readHostFile(c, device, "nothing was copied out of the device");
     writeHostFile(c, c.text(1), bytes);
