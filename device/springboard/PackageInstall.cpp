@@ -108,7 +108,7 @@ Status readTar(const std::vector<std::uint8_t>& tar, bool controlOnly, Contents&
             if (Status s = readMember(a.get(), entry, item.bytes); !s) return s;
             break;
         default:
-            return {"'" + name + "' is a link or a device file, which are not installed"};
+            return {"'" + name + "' is a link, a FIFO or a device file, which are not installed"};
         }
         contents.items.push_back(std::move(item));
     }
@@ -168,7 +168,7 @@ Status readFolder(const fs::path& folder, Contents& contents) {
                         "': " + (error ? std::strerror(error) : "larger than 512 MiB")};
         } else {
             return {"'" + relative.string() +
-                    "' is a link or a device file, which are not installed"};
+                    "' is a link, a FIFO or a device file, which are not installed"};
         }
         contents.items.push_back(std::move(item));
     }

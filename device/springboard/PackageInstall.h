@@ -4,8 +4,8 @@
 // A package is a Debian archive ("PKG.deb": an `ar` archive whose `data.tar.*` member holds the
 // files, read with libarchive) or a staged package tree (a folder with the same files and a
 // `DEBIAN/` folder, which is not installed). Only folders and regular files are installed; a name
-// that is absolute or climbs out of the root with "..", a link or a device file makes the whole
-// package refused before anything is written. Files replace those already there (each written
+// that is absolute or climbs out of the root with "..", a link, a FIFO or a device file makes the
+// whole package refused before anything is written. Files replace those already there (each written
 // under a temporary name and renamed). The `Depends` of the control file are not looked at:
 // the simulated device has the hooking framework and the Settings app's loader built in.
 #pragma once

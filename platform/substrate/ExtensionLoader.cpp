@@ -56,6 +56,11 @@ std::string ExtensionLoader::loadAll(const Process& process) {
             continue;
         }
         if (!filter->matches(process)) continue;
+        // dlopen would wait for ever on a FIFO.
+        if (!std::filesystem::is_regular_file(foundation::DeviceRoot::resolve(library), ec)) {
+            log("skipped " + library + ": it is not a regular file");
+            continue;
+        }
         auto loaded = std::make_unique<DynamicLibrary>("add-on " + name);
         if (std::string error = loaded->load(foundation::DeviceRoot::resolve(library).string());
             !error.empty()) {

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using hosttest::HostTest;
 
 namespace {
@@ -48,6 +50,9 @@ TEST_F(ExtensionsTest, OnlyLibrariesWhoseFilterNamesTheHostAreLoadedInNameOrder)
     addLibrary("Other", filter("Bundles", "com.apple.Preferences"));
     addLibrary("Bare", "");
     addLibrary("Broken", "{Filter = {Bundles = (\"com.apple.springboard\");};}"); // text form
+    const auto fifo = root.host(kFolder + "/Pipe.so");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    root.write(kFolder + "/Pipe.plist", filter("Bundles", "com.apple.springboard"));
     auto& sb = boot();
     EXPECT_TRUE(sb.isAddonLoaded());
     EXPECT_EQ(sb.loadedExtensions(),
@@ -56,6 +61,7 @@ TEST_F(ExtensionsTest, OnlyLibrariesWhoseFilterNamesTheHostAreLoadedInNameOrder)
     EXPECT_EQ(logCount("skipped " + kFolder + "/Bare.so: it has no filter Bare.plist"), 1u);
     EXPECT_EQ(logCount("skipped " + kFolder + "/Broken.so: its filter Broken.plist cannot be read"),
               1u);
+    EXPECT_EQ(logCount("skipped " + kFolder + "/Pipe.so: it is not a regular file"), 1u);
     EXPECT_EQ(logCount("Other.so"), 0u); // a filter for another process is no news
 
     // A respring unloads both and loads them again from the folder, as fresh libraries.

@@ -151,7 +151,7 @@ TEST(AddonPackage, APackageThatWouldLeaveTheRootOrHoldsALinkIsRefusedWhole) {
          "leads out of the device root"},
         {"link",
          {{"./Library/ok.txt", AE_IFREG, "ok"}, {"./Library/l", AE_IFLNK, "/etc"}},
-         "is a link or a device file"},
+         "is a link, a FIFO or a device file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
