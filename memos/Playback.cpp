@@ -29,16 +29,47 @@ Ref<NSMutableDictionary> copyOf(const NSMutableDictionary* list) {
     return list ? make<NSMutableDictionary>(*list) : nullptr;
 }
 
+Ref<UIAlertView> renameRefusedAlert;
+
+// Tells why a rename was refused, as the phone's apps do: an alert with one "OK".
+void showRenameRefusal(RenameRefusal refusal, const std::string& typed, const std::string& kept) {
+    std::string message;
+    switch (refusal) {
+    case RenameRefusal::Empty:
+        message = "A memo needs a name.";
+        break;
+    case RenameRefusal::NotAFileName:
+        message = "\"" + typed +
+                  "\" cannot be a memo's name: a name may not be \".\" or \"..\", "
+                  "hold a \"/\", or be longer than " +
+                  std::to_string(kMaxFileNameBytes - 4) + " bytes.";
+        break;
+    case RenameRefusal::Taken:
+        message = "A memo named \"" + typed + "\" already exists.";
+        break;
+    case RenameRefusal::None:
+        return;
+    }
+    renameRefusedAlert =
+        make<UIAlertView>("Cannot Rename", message + " \"" + kept + "\" keeps its name.", nullptr,
+                          "OK", std::vector<std::string>{});
+    renameRefusedAlert->show();
+}
+
 // Moves the selected memo to the typed name: both entries, the audio file, then the rows. A name
-// that is empty, cannot be a file name or is already a memo's is refused and nothing changes, so
-// no memo's file or entries are ever overwritten. The entries are written first and the file moved
-// after them; when a step fails, the lists and their files are put back as they were and the rows
-// keep the old name, so the file and its entries move together or not at all.
+// that is empty, cannot be a file name or is already a memo's is refused with an alert saying why,
+// and nothing changes, so no memo's file or entries are ever overwritten. The entries are written
+// first and the file moved after them; when a step fails, the lists and their files are put back as
+// they were and the rows keep the old name, so the file and its entries move together or not at all.
 void renameSelectedMemo(id controller) {
     if (!selectedName) return;
     Ref<NSString> oldPath = memoPath(selectedName);
     Ref<NSString> typed = make<NSString>(rt::send(renameField, &UITextField::text));
-    if (renameRefusal(typed->string(), memoNameTaken) != RenameRefusal::None) return;
+    if (RenameRefusal refusal = renameRefusal(typed->string(), memoNameTaken);
+        refusal != RenameRefusal::None) {
+        showRenameRefusal(refusal, typed->string(), selectedName->string());
+        return;
+    }
     Ref<NSString> newPath = memoPath(typed);
 
     Ref<NSMutableDictionary> reminders = copyOf(recordingPrefs);

@@ -1,5 +1,5 @@
 // The link cells of the pane: each shows one of the help pages shipped with the bundle, in the
-// bundle's folder "OndalinePreferences/help/" (see the preference framework's PaneBundle.h).
+// bundle's folder "help/" (see the preference framework's PaneBundle.h).
 #include "prefs/ListController.h"
 
 #include "platform/foundation/NSString.h"
@@ -7,7 +7,7 @@
 namespace ondaline_prefs {
 
 namespace {
-constexpr const char* kHelpFolder = "OndalinePreferences/help";
+constexpr const char* kHelpFolder = "help";
 
 void showHelpPage(id self, const char* page) {
     Ref<NSString> path =

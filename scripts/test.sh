@@ -19,6 +19,18 @@ run_suite() { # NAME CMAKE-ARGS...
 
 # Line tables only (-g1) keep the builds quick on a small machine and still name lines in reports.
 run_suite release -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -g1"
+
+# The installed tree runs on its own: install into a fresh prefix, record a short demo from
+# there, and render the manual page.
+echo "== installed tree: cmake --install, demo, man page"
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install build/release --prefix "$prefix" >/dev/null
+"$prefix/bin/ondaline-sim" demo --seconds 4 --fps 10 --out "$prefix/out" --quiet >/dev/null
+test -s "$prefix/out/demo.mp4" && test -s "$prefix/out/forms.png"
+(cd "$prefix" && bin/ondaline-sim run share/ondaline/examples/lifecycle.txt --quiet)
+man_warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/ondaline-sim.1" 2>&1 >/dev/null)
+if [ -n "$man_warnings" ]; then echo "$man_warnings"; exit 1; fi
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
     run_suite sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DONDALINE_SANITIZE=ON -DONDALINE_BENCH=OFF

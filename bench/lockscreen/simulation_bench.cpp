@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
     if (!mkdtemp(tmpl.data())) return 1;
     double ratio = 0;
     {
-        sim::Simulator simulator({tmpl, std::string(ONDALINE_BINARY_DIR) + "/lib/libOndaline.so", true});
+        // The first boot installs the built package, whose add-on the host loads by its filter.
+        sim::Simulator simulator({tmpl, "", true});
         simulator.run(sim::parseScript("mic tone 440 -20\nboot\npref visualizer true\nrespring\n"
                                        "wait 1s\n",
                                        "setup"));

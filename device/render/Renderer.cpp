@@ -1,5 +1,7 @@
 #include "device/render/Renderer.h"
 
+#include "platform/foundation/FileIO.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -541,12 +543,32 @@ void Renderer::drawText(cairo_t* cr, const Text& text, double width, double heig
     cairo_new_path(cr);
 }
 
-Status Renderer::writePng(const std::string& path) const {
-    if (frame_ == nullptr) return {"cannot write '" + path + "': no frame has been drawn"};
-    const cairo_status_t status = cairo_surface_write_to_png(frame_, path.c_str());
+Status writeSurfacePng(cairo_surface_t* surface, const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    const cairo_status_t status = cairo_surface_write_to_png_stream(
+        surface,
+        [](void* closure, const unsigned char* data, unsigned int length) {
+            auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
+            out->insert(out->end(), data, data + length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes);
     if (status != CAIRO_STATUS_SUCCESS)
         return {"cannot write '" + path + "': " + cairo_status_to_string(status)};
+    // A rename would replace a folder, FIFO or device there (/dev/full) with a plain file.
+    struct stat there {};
+    if (::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
+        return {"cannot write '" + path + "': it is not a regular file; nothing was written"};
+    int error = 0;
+    if (!foundation::file::write(path, bytes, true, &error))
+        return {"cannot write '" + path + "': " + std::strerror(error) +
+                " (a file already there is left as it was)"};
     return {};
+}
+
+Status Renderer::writePng(const std::string& path) const {
+    if (frame_ == nullptr) return {"cannot write '" + path + "': no frame has been drawn"};
+    return writeSurfacePng(frame_, path);
 }
 
 const std::uint8_t* Renderer::pixels() const {

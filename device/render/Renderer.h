@@ -42,6 +42,11 @@ struct [[nodiscard]] Status {
     explicit operator bool() const { return ok(); }
 };
 
+// Writes a surface as a PNG file: encoded in memory, then written under a temporary name beside
+// the target and renamed over it, so a failed write (a full disk) leaves what was there and the
+// message gives the system's reason.
+[[nodiscard]] Status writeSurfacePng(cairo_surface_t* surface, const std::string& path);
+
 class Renderer {
 public:
     Renderer();
@@ -54,7 +59,7 @@ public:
     // a positive size and scale is refused and leaves the frame as it was.
     Status render(const Scene& scene);
 
-    // Writes the current frame as a PNG file.
+    // Writes the current frame as a PNG file (writeSurfacePng).
     [[nodiscard]] Status writePng(const std::string& path) const;
 
     // The current frame; null and 0 before the first frame is drawn.

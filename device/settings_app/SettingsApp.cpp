@@ -1,14 +1,20 @@
 #include "device/settings_app/SettingsApp.h"
 
 #include "device/settings_app/CellInput.h"
+#include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileIO.h"
+#include "platform/foundation/NSArray.h"
+#include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/SystemLog.h"
 #include "platform/preferences/PSTableCell.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UILabel.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace settings_app {
@@ -29,28 +35,106 @@ SettingsApp::~SettingsApp() {
     (void)close(); // nobody is left to hear about a failure
 }
 
-std::string SettingsApp::defaultBundlePath() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "OndalinePreferences.so";
-    return (exe.parent_path().parent_path() / "lib" / "OndalinePreferences.so").string();
-}
-
 std::string SettingsApp::controllerClassFor(const std::string& bundlePath) {
     return std::filesystem::path(bundlePath).stem().string() + "ListController";
+}
+
+std::string Entry::bundlePath() const {
+    return std::string(kPreferenceBundlesFolder) + "/" + bundle + ".bundle";
+}
+
+// ---- The list ----
+
+namespace {
+
+std::string stringValue(const NSDictionary& d, const char* key) {
+    auto* text = cast<NSString>(d.objectForKey(key));
+    return text ? text->string() : std::string();
+}
+
+// The bundle's Info.plist on the host; null when it cannot be read.
+Ref<NSDictionary> bundleInfo(const std::filesystem::path& bundle) {
+    std::vector<std::uint8_t> bytes;
+    if (foundation::file::readAll(bundle / "Info.plist", bytes, foundation::plist::kMaxFileSize) !=
+        foundation::file::ReadStatus::Ok)
+        return {};
+    return cast<NSDictionary>(foundation::plist::parse(bytes));
+}
+
+} // namespace
+
+std::vector<Entry> SettingsApp::readEntries(bool logProblems) const {
+    auto logSettings = [logProblems](const std::string& text) {
+        if (logProblems) foundation::SystemLog::shared().write("Settings: " + text);
+    };
+    std::vector<std::string> names;
+    std::error_code ec;
+    const auto folder = foundation::DeviceRoot::resolve(kPreferenceLoaderFolder);
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec))
+        if (it->path().extension() == ".plist") names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<Entry> entries;
+    for (const std::string& name : names) {
+        Entry e;
+        e.file = std::string(kPreferenceLoaderFolder) + "/" + name;
+        Ref<NSDictionary> root = NSDictionary::dictionaryWithContentsOfFile(e.file);
+        auto* entry = root ? cast<NSDictionary>(root->objectForKey("entry")) : nullptr;
+        if (!entry) {
+            logSettings("left out " + e.file +
+                        ": it is not a property list with an entry "
+                        "dictionary");
+            continue;
+        }
+        e.label = stringValue(*entry, "label");
+        e.bundle = stringValue(*entry, "bundle");
+        e.cell = stringValue(*entry, "cell");
+        e.detail = stringValue(*entry, "detail");
+        auto* isController = cast<NSNumber>(entry->objectForKey("isController"));
+        e.isController = isController && isController->boolValue();
+        if (e.label.empty() || e.bundle.empty()) {
+            logSettings("left out " + e.file + ": its entry has no label or no bundle");
+            continue;
+        }
+        if (!std::filesystem::is_directory(foundation::DeviceRoot::resolve(e.bundlePath()), ec)) {
+            logSettings("left out \"" + e.label + "\" (" + e.file + "): its bundle " +
+                        e.bundlePath() + " is not installed");
+            continue;
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+Status SettingsApp::openEntry(const std::string& label) {
+    for (const Entry& e : readEntries())
+        if (e.label == label) return open(foundation::DeviceRoot::resolve(e.bundlePath()).string());
+    return {"the Settings app lists no entry \"" + label +
+            "\" (is its package installed? see the system log)"};
 }
 
 // ---- Opening and closing ----
 
 Status SettingsApp::open(const std::string& bundlePath) {
     if (isOpen()) return {"the Settings app already shows the pane " + loader_.path()};
-    if (Status s = loader_.load(bundlePath); !s) return s;
-    const std::string className = controllerClassFor(bundlePath);
+    std::string executable = bundlePath;
+    std::string className = controllerClassFor(bundlePath);
+    std::error_code ec;
+    if (std::filesystem::is_directory(bundlePath, ec)) {
+        Ref<NSDictionary> info = bundleInfo(bundlePath);
+        const std::string name = info ? stringValue(*info, "CFBundleExecutable") : "";
+        className = info ? stringValue(*info, "NSPrincipalClass") : "";
+        if (name.empty() || className.empty())
+            return {"the bundle " + bundlePath +
+                    " has no Info.plist naming CFBundleExecutable and NSPrincipalClass"};
+        executable = (std::filesystem::path(bundlePath) / name).string();
+    }
+    if (Status s = loader_.load(executable); !s) return s;
     Class cls = objc_getClass(className.c_str());
     Ref<PSListController> controller = cast<PSListController>(class_createInstance(cls));
     if (!controller) {
         (void)loader_.unload();
-        return {"the pane " + bundlePath + " registers no list controller " + className};
+        return {"the pane " + executable + " registers no list controller " + className};
     }
     controller_ = controller;
     Status status = turn([&]() -> Status {

@@ -1,11 +1,19 @@
 // The simulated phone's Settings app, showing one preference pane.
 //
-// `open(bundlePath)` loads the pane's shared object by file name (PaneLoader), makes its
-// controller through the runtime — the class "<Name>ListController" for the bundle
-// "<Name>.so" (objc_getClass, class_createInstance) — and shows the controller's view, the list of
-// cells the preference framework builds from the pane's specifiers, in a window of the app's own
-// (so the renderer can draw it). The app never includes the pane's headers: it reaches the pane
-// only through the runtime and the preference framework.
+// Its list holds one entry per preference-loader file in the device root's
+// "/Library/PreferenceLoader/Preferences" (in name order): the file's `entry` dictionary names
+// the label and the bundle "/Library/PreferenceBundles/<bundle>.bundle". An entry whose file
+// cannot be read or whose bundle is not installed is left out of the list, with one line in the
+// system log saying why.
+//
+// `openEntry(label)` opens an entry's bundle as the phone does: `open(bundleFolder)` reads the
+// bundle's Info.plist, loads its executable (CFBundleExecutable) by file name (PaneLoader), makes
+// its principal class (NSPrincipalClass) through the runtime (objc_getClass,
+// class_createInstance) and shows the controller's view, the list of cells the preference
+// framework builds from the pane's specifiers, in a window of the app's own (so the renderer can
+// draw it). `open` also takes a pane's library itself, whose class is then "<Name>ListController"
+// for the file "<Name>" or "<Name>.so". The app never includes the pane's headers: it reaches
+// the pane only through the runtime and the preference framework.
 //
 // Everything a person does is one run-loop turn that goes through the pane's code exactly as the
 // phone's would:
@@ -47,6 +55,20 @@ struct Cell {
     std::string value; // "on"/"off", the list entry's value ("circles"), the number; or empty
 };
 
+// One entry of the Settings app's list, from a preference-loader file.
+struct Entry {
+    std::string label;  // "Ondaline"
+    std::string bundle; // "OndalinePreferences"
+    std::string cell;   // "PSLinkCell"
+    std::string detail; // the controller class the entry names
+    bool isController = false;
+    std::string file;                             // the phone path of the preference-loader file
+    [[nodiscard]] std::string bundlePath() const; // "/Library/PreferenceBundles/<bundle>.bundle"
+};
+
+inline constexpr const char* kPreferenceLoaderFolder = "/Library/PreferenceLoader/Preferences";
+inline constexpr const char* kPreferenceBundlesFolder = "/Library/PreferenceBundles";
+
 // One of the pane's alerts on screen.
 struct Alert {
     std::string title;
@@ -69,11 +91,15 @@ public:
     SettingsApp(const SettingsApp&) = delete;
     SettingsApp& operator=(const SettingsApp&) = delete;
 
-    // The pane next to a program in `bin/`: `<bin>/../lib/OndalinePreferences.so`.
-    static std::string defaultBundlePath();
     // "OndalinePreferencesListController" for ".../OndalinePreferences.so".
     static std::string controllerClassFor(const std::string& bundlePath);
 
+    // The list as the app shows it now (see the header comment); logs the entries it leaves out
+    // unless told not to (the state dump looks without logging).
+    [[nodiscard]] std::vector<Entry> readEntries(bool logProblems = true) const;
+    // Opens the bundle of the listed entry with this label.
+    Status openEntry(const std::string& label);
+    // A bundle folder on the host (or a pane's library: see the header comment).
     Status open(const std::string& bundlePath);
     // Takes the pane's alerts and the window off screen, lets go of the controller and unloads the
     // pane. An error when the controller outlived the app (the pane then stays loaded).

@@ -74,10 +74,9 @@ render::Status ContactSheet::writePng(const std::string& path, int columns) cons
         cairo_show_text(cr, labels_[i].c_str());
     }
     cairo_destroy(cr);
-    cairo_status_t st = cairo_surface_write_to_png(sheet, path.c_str());
+    render::Status written = render::writeSurfacePng(sheet, path);
     cairo_surface_destroy(sheet);
-    if (st != CAIRO_STATUS_SUCCESS)
-        return {"contact sheet: cannot write '" + path + "': " + cairo_status_to_string(st)};
+    if (!written) return {"contact sheet: " + written.error};
     return {};
 }
 

@@ -140,6 +140,7 @@ int runDemo(const DemoOptions& options) {
     SessionOptions session;
     session.root = (std::filesystem::path(scratch.path()) / "root").string();
     session.quiet = options.quiet;
+    session.listOutputs = false; // the demo prints its two paths itself
     if (!options.addon.empty()) session.addon = options.addon;
     const int code = runSession(script, session);
     if (code != 0) return code;

@@ -87,7 +87,8 @@ public:
 
     void installCommands();
     // Runs one line from the console (or a key): a failure is printed and the session goes on.
-    void runLine(const std::string& line, const std::string& origin);
+    // `number` is the line's number where it came from (the console's lines count from 1).
+    void runLine(const std::string& line, const std::string& origin, int number = 1);
     int loop(double seconds);
 
 private:
@@ -110,6 +111,7 @@ private:
     Window* window_;
     int fps_;
     Console console_;
+    int consoleLines_ = 0; // lines read from the console so far
     render::Renderer renderer_;
     std::unique_ptr<SettingsScreen> settings_;
     bool quit_ = false;
@@ -144,11 +146,24 @@ void LiveSession::installCommands() {
     });
 }
 
-void LiveSession::runLine(const std::string& line, const std::string& origin) {
+void LiveSession::runLine(const std::string& line, const std::string& origin, int number) {
     try {
-        simulator_.run(parseScript(line, origin));
+        std::vector<Command> commands;
+        try {
+            commands = parseScript(line, origin);
+        } catch (const ScriptError& e) { // parsed alone, the line is the origin's line 1
+            const std::string first = origin + ":1:";
+            std::string message = e.what();
+            if (message.starts_with(first))
+                message =
+                    origin + ":" + std::to_string(number) + ":" + message.substr(first.size());
+            throw ScriptError(message);
+        }
+        for (Command& c : commands)
+            c.line = number;
+        simulator_.run(commands);
     } catch (const ScriptError& e) {
-        std::cerr << e.what() << '\n';
+        std::cerr << e.what() << "\n(the live phone runs on)\n";
     }
     overlayChanged_ = true;
 }
@@ -428,15 +443,16 @@ int LiveSession::loop(double seconds) {
         while (!quit_) {
             auto line = console_.nextLine();
             if (!line) break;
-            runLine(*line, "console");
+            runLine(*line, "console", ++consoleLines_);
         }
         if (quit_) break;
         runLoop->fireDueTimers();
         studio_.overlay().extra.clear();
         try {
             studio_.afterCommand();
-        } catch (const ScriptError& e) {
-            std::cerr << e.what() << '\n';
+        } catch (const ScriptError& e) { // the video's recording failed: it is abandoned
+            std::cerr << "ondaline-sim window: " << e.what()
+                      << "\n(the video was abandoned; the live phone runs on)\n";
         }
         double now = runLoop->now();
         if (seconds > 0 && now - start >= seconds) break;
@@ -508,8 +524,22 @@ std::string liveStartupScript(const LiveOptions& o) {
             s << ' ' << quoteWord(o.mic[i]);
         s << '\n';
     } else {
+        // `--mic "tone 440 -20"`, the source as one quoted word, stands for its words.
+        std::vector<std::string> words = o.mic;
+        if (words.size() == 1 && words[0].find(' ') != std::string::npos) {
+            try {
+                const std::vector<Command> split = parseScript("mic " + words[0], "--mic");
+                if (split.size() == 1) {
+                    words.clear();
+                    for (const Word& w : split[0].words)
+                        words.push_back(w.text);
+                }
+            } catch (const ScriptError&) {
+                // an unbalanced quote: the word stays as given and `mic` reports it
+            }
+        }
         s << "mic";
-        for (const std::string& w : o.mic)
+        for (const std::string& w : words)
             s << ' ' << quoteWord(w);
         s << '\n';
     }
@@ -556,11 +586,11 @@ int runLive(const LiveOptions& options) {
             startup.insert(startup.end(), more.begin(), more.end());
         }
     } catch (const ScriptError& e) {
-        std::cerr << e.what() << '\n';
+        std::cerr << e.what() << "\nondaline-sim window: nothing was started (exit 2)\n";
         return 2;
     }
 
-    Simulator simulator({root.path(), options.addon, true});
+    Simulator simulator({root.path(), options.addon, true, options.package});
     installExtensions(simulator);
     Studio* studio = Studio::current();
     studio->setProgress(false);
@@ -578,7 +608,8 @@ int runLive(const LiveOptions& options) {
     try {
         simulator.run(startup);
     } catch (const ScriptError& e) {
-        std::cerr << e.what() << '\n';
+        std::cerr << e.what()
+                  << "\nondaline-sim window: the startup script stopped there (exit 2)\n";
         if (std::string(e.what()).find("no microphone") != std::string::npos)
             std::cerr << "choose another source with --mic, e.g. --mic tone 440 -20\n";
         studio->abandon();

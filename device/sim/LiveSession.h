@@ -26,7 +26,8 @@ struct LiveOptions {
     std::vector<std::string> mic; // the words after `mic` (or "demo [SECONDS]"); empty: device
     std::string root;
     std::string script;
-    std::string addon = Simulator::defaultAddonPath();
+    std::string addon;                        // one more add-on library (--addon)
+    std::string package = builtPackagePath(); // installed by the first boot; empty: none
     std::string form; // turn the visualizer on with this form
     bool headless = false;
     double seconds = 0; // quit after this long; 0: run until quit

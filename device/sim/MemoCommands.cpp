@@ -20,6 +20,7 @@
 // The dump gains `alerts` (title, message, buttons in index order, the first field's text),
 // `sheets`, `tables` and `pickers`, and richer `players` and `recorders`; text that is not UTF-8
 // (a memo named by a file name in another encoding) shows as U+FFFD.
+#include "device/sim/HostFiles.h"
 #include "device/sim/Simulator.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/foundation/DeviceRoot.h"
@@ -286,12 +287,16 @@ void ls(Simulator&, const Command& c) {
         (ec ? "no such folder" : json(names).dump(-1, ' ', false, json::error_handler_t::replace)));
 }
 
-void get(Simulator&, const Command& c) {
+void get(Simulator& sim, const Command& c) {
     c.expectWords(2, 2, "get DEVICE-PATH HOST-PATH");
+    const std::string device = foundation::DeviceRoot::resolve(c.text(0)).string();
     std::error_code ec;
-    std::filesystem::copy_file(foundation::DeviceRoot::resolve(c.text(0)), c.text(1),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec) throw c.error("cannot copy '" + c.text(0) + "' out of the device: " + ec.message());
+    if (!std::filesystem::exists(device, ec))
+        throw c.error("the device has no file " + c.text(0) + "; nothing was copied out of it");
+    const std::vector<std::uint8_t> bytes =
+        readHostFile(c, device, "nothing was copied out of the device");
+    writeHostFile(c, c.text(1), bytes);
+    sim.noteOutput("copy of " + c.text(0) + " at", c.text(1));
 }
 
 // ---- The dump ----
@@ -319,9 +324,14 @@ json dumpSheets() {
             for (const Ref<NSObject>& item : *list)
                 items.push_back(cast<NSURL>(item.get()) ? cast<NSURL>(item.get())->pathText()
                                                         : item->description());
+        // On a pad the sheet is shown in a popover instead of being presented.
+        bool inPopover = false;
+        for (const Ref<UIPopoverController>& popover : UIPopoverController::visiblePopovers())
+            inPopover = inPopover || popover->contentViewController() == sheet.get();
         out.push_back({{"activities", sheet->activityTitles()},
                        {"items", items},
-                       {"presented", sheet->presentingViewController() != nullptr}});
+                       {"presented", sheet->presentingViewController() != nullptr},
+                       {"popover", inPopover}});
     }
     return out;
 }

@@ -3,13 +3,36 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace sim {
 
+namespace {
+
+// Control characters of a message (a NUL in a script line among them) written as "\xNN", so the
+// message prints whole and on one line.
+std::string printable(const std::string& text) {
+    std::string out;
+    for (unsigned char ch : text) {
+        if (ch >= 0x20 && ch != 0x7f) {
+            out += static_cast<char>(ch);
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789abcdef";
+        out += "\\x";
+        out += kHex[ch >> 4];
+        out += kHex[ch & 15];
+    }
+    return out;
+}
+
+} // namespace
+
 ScriptError Command::error(const std::string& message) const {
-    return ScriptError(file + ":" + std::to_string(line) + ": " + message);
+    return ScriptError(printable(file + ":" + std::to_string(line) + ": " + message));
 }
 
 void Command::expectWords(std::size_t min, std::size_t max, const char* usage) const {
@@ -122,8 +145,18 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
 }
 
 std::vector<Command> loadScript(const std::string& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status))
+        throw ScriptError(path + ":0: cannot read the script: no such file; nothing was run");
+    if (!std::filesystem::is_regular_file(status))
+        throw ScriptError(path +
+                          ":0: cannot read the script: it is not a regular file (a folder?); "
+                          "nothing was run");
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError(path + ":0: cannot read the script");
+    if (!in)
+        throw ScriptError(path + ":0: cannot read the script: " + std::strerror(errno) +
+                          "; nothing was run");
     std::stringstream ss;
     ss << in.rdbuf();
     return parseScript(ss.str(), path);

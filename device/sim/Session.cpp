@@ -3,9 +3,12 @@
 #include "device/sim/Extensions.h"
 #include "device/sim/Studio.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <unistd.h>
 
 namespace sim {
 
@@ -24,9 +27,22 @@ DeviceRootFolder::DeviceRootFolder(const std::string& root, bool keep) : keep_(k
     std::error_code ec;
     std::filesystem::create_directories(root, ec);
     if (ec) {
-        error_ = "ondaline-sim: cannot use '" + root + "' as the device root: " + ec.message();
+        error_ = "ondaline-sim: cannot use '" + root + "' as the device root: " + ec.message() +
+                 "; nothing was run";
         return;
     }
+    // The phone writes its folders and files there: try it once, so that an unwritable root is
+    // the setup failure it is rather than an error of the script's first boot.
+    std::string probe = (std::filesystem::path(root) / ".ondaline-sim-XXXXXX").string();
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) {
+        error_ = "ondaline-sim: cannot use '" + root +
+                 "' as the device root: cannot make a file in it (" + std::strerror(errno) +
+                 "); nothing was run";
+        return;
+    }
+    close(fd);
+    std::filesystem::remove(probe, ec);
     path_ = root;
 }
 
@@ -46,23 +62,33 @@ int runSession(const std::vector<Command>& script, const SessionOptions& options
         std::cerr << root.error() << '\n';
         return 1;
     }
-    Simulator simulator({root.path(), options.addon, options.quiet});
+    Simulator simulator({root.path(), options.addon, options.quiet, options.package});
     installExtensions(simulator);
     Studio* studio = Studio::current();
     if (studio) studio->planVideoLengths(script);
     try {
         simulator.run(script);
     } catch (const ScriptError& e) {
-        std::cerr << e.what() << '\n';
+        std::cerr << e.what() << "\nondaline-sim: the script stopped there (exit 2)\n";
         if (studio) studio->abandon();
         return 2;
     }
     if (studio) {
+        const std::string video = studio->video() ? studio->video()->path() : "";
         if (audio::Status s = studio->finish(); !s) {
-            std::cerr << s.error() << '\n';
+            const std::string where =
+                script.empty()
+                    ? ""
+                    : script.back().file + ":" + std::to_string(script.back().line) + ": ";
+            std::cerr << where << "completing the video at the end of the script: " << s.error()
+                      << "\nondaline-sim: the script stopped there (exit 2)\n";
             return 2;
         }
+        if (!video.empty()) simulator.noteOutput("video", video);
     }
+    if (!options.quiet && options.listOutputs)
+        for (const std::string& line : simulator.outputs())
+            std::cout << "wrote " << line << '\n';
     return 0;
 }
 

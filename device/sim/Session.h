@@ -17,14 +17,16 @@ namespace sim {
 struct SessionOptions {
     std::string root; // empty: a temporary folder, removed afterwards unless `keep`
     bool keep = false;
-    std::string addon = Simulator::defaultAddonPath();
+    std::string addon; // one more add-on library (--addon)
     bool quiet = false;
+    std::string package = builtPackagePath(); // installed by the first boot; empty: none
+    bool listOutputs = true;                  // print the files the script wrote (unless quiet)
 };
 
 // A device root for a session: the given folder (made when missing), or a fresh temporary one.
 class DeviceRootFolder {
 public:
-    // On failure `error()` says why.
+    // On failure `error()` says why: the folder cannot be made, or files cannot be made in it.
     DeviceRootFolder(const std::string& root, bool keep);
     ~DeviceRootFolder();
     DeviceRootFolder(const DeviceRootFolder&) = delete;
@@ -41,7 +43,8 @@ private:
 };
 
 // Runs the script in a fresh simulator and returns the exit code. A recording still open at the
-// end of a script that ran is completed; after a script error it is abandoned.
+// end of a script that ran is completed; after a script error it is abandoned. Unless quiet, a
+// script that ran prints one line for each file it wrote on the host ("wrote dump out.json").
 int runSession(const std::vector<Command>& script, const SessionOptions& options);
 
 } // namespace sim

@@ -1,5 +1,6 @@
 // Script commands for the Settings app and its Ondaline pane:
-//   settings open            load the pane as the Settings app does
+//   settings open [LABEL]    open the entry LABEL (default "Ondaline") of the Settings app's list:
+//                            its bundle's executable and principal class, as the phone does
 //   settings set ID VALUE    a switch (on/off), list (value or title) or slider (number) by
 //   identifier settings tap ID          a button or link cell settings close
 // The pane's alerts are answered with `alert-tap TITLE`. A respring the pane asks for runs right
@@ -24,8 +25,8 @@ void installSettingsCommands(Simulator& simulator) {
         if (c.size() == 0) throw c.error("usage: settings open|close|set ID VALUE|tap ID");
         const std::string& verb = c.text(0);
         if (verb == "open") {
-            c.expectWords(1, 1, "settings open");
-            check(c, family->app.open(settings_app::SettingsApp::defaultBundlePath()));
+            c.expectWords(1, 2, "settings open [LABEL]");
+            check(c, family->app.openEntry(c.size() == 2 ? c.text(1) : "Ondaline"));
         } else if (verb == "close") {
             c.expectWords(1, 1, "settings close");
             check(c, family->app.close());
@@ -51,7 +52,12 @@ void installSettingsCommands(Simulator& simulator) {
         for (const auto& alert : family->app.alerts())
             alerts.push_back(
                 {{"title", alert.title}, {"message", alert.message}, {"buttons", alert.buttons}});
-        state["settings"] = {{"open", family->app.isOpen()},
+        nlohmann::json entries = nlohmann::json::array();
+        for (const auto& entry : family->app.readEntries(false))
+            entries.push_back(
+                {{"label", entry.label}, {"bundle", entry.bundle}, {"cell", entry.cell}});
+        state["settings"] = {{"entries", entries},
+                             {"open", family->app.isOpen()},
                              {"cells", cells},
                              {"alerts", alerts},
                              {"commands", family->commands.received()},

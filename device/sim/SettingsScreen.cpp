@@ -19,7 +19,7 @@ SettingsScreen::~SettingsScreen() = default; // the app stays as it is, for the 
 
 Status SettingsScreen::open(const std::string& bundle) {
     if (isOpen()) return {};
-    return app_->open(bundle.empty() ? settings_app::SettingsApp::defaultBundlePath() : bundle);
+    return bundle.empty() ? app_->openEntry("Ondaline") : app_->open(bundle);
 }
 
 void SettingsScreen::close() {

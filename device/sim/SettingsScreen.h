@@ -24,7 +24,8 @@ public:
     SettingsScreen(const SettingsScreen&) = delete;
     SettingsScreen& operator=(const SettingsScreen&) = delete;
 
-    // Opens the pane next to the program (or `bundle`); the message says why it could not.
+    // Opens the Settings entry "Ondaline" that the installed package put in the device root (or
+    // the bundle `bundle`); the message says why it could not.
     springboard::Status open(const std::string& bundle = "");
     void close();
     [[nodiscard]] bool isOpen() const { return app_->isOpen(); }

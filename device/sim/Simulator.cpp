@@ -4,18 +4,24 @@
 
 #include "device/render/Renderer.h"
 #include "device/render/ViewScene.h"
+#include "device/sim/HostFiles.h"
 #include "device/sim/StateDump.h"
+#include "device/springboard/PackageInstall.h"
 #include "platform/audio/AudioDevice.h"
+#include "platform/audio/engine/CaptureSource.h"
 #include "platform/audio/engine/FileSource.h"
 #include "platform/audio/engine/LevelScriptSource.h"
 #include "platform/audio/engine/NoiseSource.h"
 #include "platform/audio/engine/SilenceSource.h"
 #include "platform/audio/engine/ToneSource.h"
-#include "platform/audio/engine/CaptureSource.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FileIO.h"
 #include "platform/foundation/Foundation.h"
 #include "platform/foundation/Random.h"
+#include "platform/foundation/SystemLog.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -69,6 +75,38 @@ std::filesystem::path hostPath(const std::string& phonePath) {
     return foundation::DeviceRoot::resolve(phonePath);
 }
 
+// The device events: they need a booted phone.
+constexpr std::string_view kDeviceEvents[] = {"display", "lockbutton", "unlock",       "lock",
+                                              "home",    "page",       "notification", "music",
+                                              "touch",   "press",      "tap",          "drag"};
+// The other commands this file runs.
+constexpr std::string_view kBuiltIns[] = {
+    "screen",      "clock",     "companion", "seed", "autolock", "mic",     "pref",
+    "pref-delete", "pref-file", "wallpaper", "rm",   "put",      "install", "boot",
+    "respring",    "wait",      "snapshot",  "dump", "idiom"};
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+bool isPng(const std::vector<std::uint8_t>& bytes) {
+    static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    return bytes.size() >= sizeof kSignature &&
+           std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
+}
+
 } // namespace
 
 Simulator::Simulator(Options options) : options_(std::move(options)) {
@@ -81,17 +119,75 @@ Simulator::Simulator(Options options) : options_(std::move(options)) {
 
 Simulator::~Simulator() { host_.reset(); }
 
-std::string Simulator::defaultAddonPath() {
+std::string builtPackagePath() {
     std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "libOndaline.so";
-    return (exe.parent_path().parent_path() / "lib" / "libOndaline.so").string();
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "Ondaline.deb";
+    return (exe.parent_path() / ONDALINE_PACKAGE_FROM_BIN).lexically_normal().string();
+}
+
+void Simulator::installPackage(const Command& c, const std::string& package) {
+    springboard::InstalledPackage installed;
+    if (auto status =
+            springboard::installPackage(package, foundation::DeviceRoot::get(), &installed);
+        !status.ok())
+        throw c.error(status.error);
+    packageInstalled_ = true;
+    foundation::SystemLog::shared().write(
+        "dpkg: installed " + installed.name +
+        (installed.version.empty() ? "" : " " + installed.version) + " (" +
+        std::to_string(installed.files.size()) + " files)");
+}
+
+void Simulator::noteOutput(const std::string& what, const std::string& path) {
+    outputs_.push_back(what + " " + path);
+}
+
+std::string Simulator::unknownCommand(const std::string& name) const {
+    std::string best;
+    std::size_t bestDistance = 3; // suggest only a near miss
+    auto consider = [&](std::string_view candidate) {
+        const std::size_t d = editDistance(name, candidate);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = candidate;
+        }
+    };
+    for (auto n : kDeviceEvents)
+        consider(n);
+    for (auto n : kBuiltIns)
+        consider(n);
+    for (const auto& [n, handler] : commands_)
+        consider(n);
+    return "unknown command '" + name + "'" +
+           (best.empty() ? "" : " (did you mean '" + best + "'?)") +
+           "; the commands are listed in ondaline-sim(1)";
+}
+
+// A host file copied into the device as a whole, under a temporary name and renamed.
+void Simulator::copyIntoDevice(const Command& c, const std::string& hostFile,
+                               const std::string& phonePath) {
+    const std::string unchanged = "the device's " + phonePath + " is unchanged";
+    const std::vector<std::uint8_t> bytes = readHostFile(c, hostFile, unchanged);
+    const auto target = hostPath(phonePath);
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    int error = 0;
+    if (!foundation::file::write(target, bytes, true, &error))
+        throw c.error("cannot copy '" + hostFile + "' to the device's " + phonePath + ": " +
+                      std::strerror(error) + "; " + unchanged);
 }
 
 void Simulator::run(const std::vector<Command>& script) {
     for (const Command& c : script) {
         execute(c);
-        for (auto& hook : afterCommand_) hook(*this);
+        for (auto& hook : afterCommand_) {
+            try {
+                hook(*this);
+            } catch (const ScriptError& e) { // found while catching up (a video's write error)
+                throw c.error(e.what());
+            }
+        }
     }
 }
 
@@ -121,8 +217,8 @@ void Simulator::wait(double seconds) { NSRunLoop::mainRunLoop()->runFor(seconds)
 void Simulator::execute(const Command& c) {
     const std::string& n = c.name;
     if (auto it = commands_.find(n); it != commands_.end()) return it->second(*this, c);
-    if (n == "screen" || n == "clock" || n == "companion" || n == "seed" ||
-        n == "autolock")
+    if (n == "screen" || n == "clock" || n == "companion" || n == "seed" || n == "autolock" ||
+        n == "idiom")
         return configure(c);
     if (n == "mic") return microphone(c);
     if (n == "pref" || n == "pref-delete" || n == "pref-file") return preference(c);
@@ -132,8 +228,14 @@ void Simulator::execute(const Command& c) {
             return;
         }
         c.expectWords(1, 1, "wallpaper PATH | wallpaper color R G B");
+        const std::string unchanged = "the wallpaper is unchanged";
+        if (!isPng(readHostFile(c, c.text(0), unchanged)))
+            throw c.error("'" + c.text(0) +
+                          "' is not a PNG image (wallpaper takes a PNG or "
+                          "'color R G B'); " +
+                          unchanged);
         if (auto status = host_->setWallpaperImage(c.text(0)); !status.ok())
-            throw c.error(status.error);
+            throw c.error(status.error + "; " + unchanged);
         return;
     }
     if (n == "rm") {
@@ -144,19 +246,30 @@ void Simulator::execute(const Command& c) {
     }
     if (n == "put") {
         c.expectWords(2, 2, "put DEVICE-PATH HOST-PATH");
-        auto target = hostPath(c.text(0));
-        std::error_code ec;
-        std::filesystem::create_directories(target.parent_path(), ec);
-        std::filesystem::copy_file(c.text(1), target, std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) throw c.error("cannot copy '" + c.text(1) + "': " + ec.message());
+        copyIntoDevice(c, c.text(1), c.text(0));
+        return;
+    }
+    if (n == "install") {
+        c.expectWords(1, 1, "install PKG.deb | install FOLDER");
+        installPackage(c, c.text(0));
         return;
     }
     if (n == "boot" || n == "respring") {
         c.expectWords(0, 0, n.c_str());
         if (n == "boot" && host_->isBooted()) throw c.error("the phone is already booted");
+        if (!packageInstalled_ && !options_.package.empty()) {
+            std::error_code ec;
+            if (!std::filesystem::exists(options_.package, ec))
+                throw c.error("the add-on's package '" + options_.package +
+                              "' is missing (build the target ondaline-package, or give "
+                              "--package PKG or --package none); the phone was not booted");
+            installPackage(c, options_.package);
+        }
         host_->setConfiguration(config_);
+        UIDevice::currentDevice()->setUserInterfaceIdiom(idiom_);
         auto status = n == "boot" ? host_->boot() : host_->respring();
-        if (!status.ok()) throw c.error(status.error);
+        if (!status.ok())
+            throw c.error(status.error + (host_->isBooted() ? "" : "; the phone is not booted"));
         bootTime_ = NSRunLoop::mainRunLoop()->now();
         return;
     }
@@ -169,18 +282,26 @@ void Simulator::execute(const Command& c) {
     if (n == "snapshot") {
         c.expectWords(1, 1, "snapshot FILE.png");
         requireBooted(c);
-        snapshot(c.text(0));
+        try {
+            snapshot(c.text(0));
+        } catch (const ScriptError& e) {
+            throw c.error(e.what());
+        }
+        noteOutput("snapshot", c.text(0));
         return;
     }
     if (n == "dump") {
         c.expectWords(1, 1, "dump FILE.json");
-        std::ofstream out(c.text(0));
-        if (!out) throw c.error("cannot write '" + c.text(0) + "'");
         // Names on the device may hold bytes that are not UTF-8: they show as U+FFFD.
-        out << state().dump(2, ' ', false, json::error_handler_t::replace) << '\n';
+        const std::string text = state().dump(2, ' ', false, json::error_handler_t::replace) + '\n';
+        writeHostFile(c, c.text(0),
+                      {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+        noteOutput("dump", c.text(0));
         return;
     }
     // Device events: they need a running host.
+    if (std::find(std::begin(kDeviceEvents), std::end(kDeviceEvents), n) == std::end(kDeviceEvents))
+        throw c.error(unknownCommand(n));
     requireBooted(c);
     if (n == "display") {
         c.expectWords(1, 1, "display on|off");
@@ -206,19 +327,23 @@ void Simulator::execute(const Command& c) {
         host_->music(c.text(0) == "on");
     } else if (n == "touch" || n == "press" || n == "tap" || n == "drag") {
         touch(c);
-    } else {
-        throw c.error("unknown command '" + n + "'");
     }
 }
 
 void Simulator::configure(const Command& c) {
     if (c.name == "screen") {
         c.expectWords(2, 3, "screen W H [SCALE]");
-        config_.screenWidth = c.number(0);
-        config_.screenHeight = c.number(1);
-        config_.screenScale = c.size() == 3 ? c.number(2) : 2;
-        if (config_.screenWidth <= 0 || config_.screenHeight <= 0 || config_.screenScale <= 0)
-            throw c.error("the screen's size and scale must be positive");
+        const double width = c.number(0), height = c.number(1);
+        const double scale = c.size() == 3 ? c.number(2) : 2;
+        if (!(width > 0 && height > 0 && scale > 0))
+            throw c.error("the screen's size and scale must be positive; the screen is unchanged");
+        // Cairo draws at most 32767 pixels a side.
+        if (width * scale > 32767 || height * scale > 32767)
+            throw c.error("the screen must be at most 32767 pixels a side (W or H times SCALE); "
+                          "the screen is unchanged");
+        config_.screenWidth = width;
+        config_.screenHeight = height;
+        config_.screenScale = scale;
     } else if (c.name == "clock") {
         c.expectWords(1, 1, "clock ISO8601");
         auto t = parseIso8601(c.text(0));
@@ -239,6 +364,10 @@ void Simulator::configure(const Command& c) {
             if (!(seconds > 0)) throw c.error("usage: autolock SECONDS|never (SECONDS above 0)");
             config_.idleSeconds = seconds;
         }
+    } else if (c.name == "idiom") {
+        c.expectWords(1, 1, "idiom phone|pad");
+        if (c.text(0) != "phone" && c.text(0) != "pad") throw c.error("usage: idiom phone|pad");
+        idiom_ = c.text(0) == "pad" ? UIUserInterfaceIdiomPad : UIUserInterfaceIdiomPhone;
     } else if (c.name == "seed") {
         c.expectWords(1, 1, "seed N");
         foundation::seedRandom(static_cast<std::uint64_t>(c.integer(0)));
@@ -278,11 +407,20 @@ void Simulator::microphone(const Command& c) {
         c.expectWords(2, 3, "mic file PATH [loop]");
         bool loop = c.size() == 3;
         if (loop && c.text(2) != "loop") throw c.error("usage: mic file PATH [loop]");
-        if (!std::filesystem::exists(c.text(1))) throw c.error("no such file '" + c.text(1) + "'");
+        const std::string unchanged = "the microphone is unchanged";
+        requireRegularFile(c, c.text(1), unchanged);
         std::string problem;
         auto source = std::make_unique<FileSource>(c.text(1), loop,
                                                    [&](const std::string& m) { problem = m; });
-        if (!problem.empty()) throw c.error(problem);
+        if (!source->usable() && problem.empty()) problem = source->problem();
+        if (!problem.empty()) {
+            // The source's own report says what it would do live (record silence); here the
+            // command is refused instead.
+            if (auto cut = problem.find("instead: "); cut != std::string::npos)
+                problem = problem.substr(cut + 9);
+            throw c.error("'" + c.text(1) + "' does not decode as audio (" + problem + "); " +
+                          unchanged);
+        }
         mic.setSource(std::move(source), "file " + c.rest(1));
     } else if (kind == "device") {
         c.expectWords(1, 1, "mic device");
@@ -297,11 +435,7 @@ void Simulator::microphone(const Command& c) {
 void Simulator::preference(const Command& c) {
     if (c.name == "pref-file") {
         c.expectWords(1, 1, "pref-file PATH");
-        std::error_code ec;
-        auto target = hostPath(kPreferences);
-        std::filesystem::create_directories(target.parent_path(), ec);
-        std::filesystem::copy_file(c.text(0), target, std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) throw c.error("cannot copy '" + c.text(0) + "': " + ec.message());
+        copyIntoDevice(c, c.text(0), kPreferences);
         return;
     }
     // As the Settings app's preference service writes: read the file (a broken one starts
@@ -406,7 +540,7 @@ void Simulator::snapshot(const std::filesystem::path& png) const {
     render::Renderer renderer;
     auto status = renderer.render(scene);
     if (status.ok()) status = renderer.writePng(png.string());
-    if (!status.ok()) throw ScriptError("snapshot: " + status.error);
+    if (!status.ok()) throw ScriptError(status.error);
 }
 
 } // namespace sim

@@ -21,10 +21,17 @@ namespace sim {
 
 struct SettingsFamily;
 
+// The add-on's package that the first `boot` installs: "Ondaline.deb" in the folder
+// `lib/ondaline/` beside the program's `bin/` (in the build tree and in an installed tree alike).
+std::string builtPackagePath();
+
 struct Options {
     std::filesystem::path root; // the device root (must exist)
-    std::string addonPath;      // libOndaline.so
+    std::string addonPath;      // one more add-on library, loaded after the add-on folder's
     bool quiet = false;
+    // Installed into the device root by the first `boot`, unless the script ran `install`
+    // before; empty: none.
+    std::string package = builtPackagePath();
 };
 
 class Simulator {
@@ -55,8 +62,11 @@ public:
     void snapshot(const std::filesystem::path& png) const;
     [[nodiscard]] springboard::Springboard& host() { return *host_; }
 
-    // The file name of the add-on next to a program in `bin/`: `<bin>/../lib/libOndaline.so`.
-    static std::string defaultAddonPath();
+    // Puts a package (.deb or staged folder) into the device root, with one log line.
+    void installPackage(const Command& c, const std::string& package);
+    // A file the script wrote on the host, for the lines `run` prints at the end: "dump out.json".
+    void noteOutput(const std::string& what, const std::string& path);
+    [[nodiscard]] const std::vector<std::string>& outputs() const { return outputs_; }
 
     // The phone's Settings app, made on first use.
     SettingsFamily& settings();
@@ -67,6 +77,9 @@ private:
     void preference(const Command& c);
     void touch(const Command& c);
     void requireBooted(const Command& c) const;
+    void copyIntoDevice(const Command& c, const std::string& hostFile,
+                        const std::string& phonePath);
+    [[nodiscard]] std::string unknownCommand(const std::string& name) const;
 
     Options options_;
     std::map<std::string, CommandHandler> commands_;
@@ -77,6 +90,9 @@ private:
     std::unique_ptr<SettingsFamily> settings_; // after host_: it goes first
     double bootTime_ = 0;
     CGPoint lastTouch_{0, 0};
+    bool packageInstalled_ = false;
+    UIUserInterfaceIdiom idiom_ = UIUserInterfaceIdiomPhone; // applied at boot and respring
+    std::vector<std::string> outputs_;
 };
 
 } // namespace sim

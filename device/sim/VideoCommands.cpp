@@ -17,7 +17,7 @@ namespace sim {
 void installVideoCommands(Simulator& simulator) {
     auto studio = std::make_shared<Studio>(simulator);
 
-    simulator.addCommand("video", [studio](Simulator&, const Command& c) {
+    simulator.addCommand("video", [studio](Simulator& sim, const Command& c) {
         const char* usage = "usage: video start FILE [FPS] | video stop";
         if (c.size() == 0) throw c.error(usage);
         if (c.text(0) == "start") {
@@ -27,10 +27,17 @@ void installVideoCommands(Simulator& simulator) {
             const std::filesystem::path file(c.text(1));
             if (file.has_parent_path() && !std::filesystem::is_directory(file.parent_path()))
                 throw c.error("no folder '" + file.parent_path().string() + "' for the video");
+            // The finished video is renamed over the name: never over a folder or a device.
+            std::error_code ec;
+            if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
+                throw c.error("cannot record to '" + file.string() +
+                              "': it is not a regular file; no video is recorded");
             studio->startVideo(c, c.text(1), static_cast<int>(fps));
         } else if (c.text(0) == "stop") {
             c.expectWords(1, 1, "video stop");
+            const std::string path = studio->video() ? studio->video()->path() : "";
             studio->stopVideo(c);
+            sim.noteOutput("video", path);
         } else {
             throw c.error(usage);
         }
@@ -49,6 +56,7 @@ void installVideoCommands(Simulator& simulator) {
                 throw c.error(s.error);
         } else if (c.text(0) == "write") {
             if (auto s = studio->sheet().writePng(c.text(1)); !s.ok()) throw c.error(s.error);
+            sim.noteOutput("contact sheet", c.text(1));
         } else {
             throw c.error(usage);
         }

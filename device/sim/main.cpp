@@ -1,7 +1,8 @@
 // ondaline-sim: runs the simulated phone with the add-on loaded.
 //
-//   ondaline-sim run SCRIPT [--root DIR] [--keep] [--addon LIB] [--quiet]
+//   ondaline-sim run SCRIPT [--root DIR] [--keep] [--package PKG|none] [--addon LIB] [--quiet]
 //   ondaline-sim demo [--out DIR] [--seconds N] [--fps N] [--quiet]
+//   ondaline-sim install PKG --root DIR
 //   ondaline-sim window [--screen W H [SCALE]] [--companion MODE] [--wallpaper PNG] [--mic SRC]
 //                       [--autolock SECONDS|never] [--root DIR] [--script FILE]
 //                       [--headless --seconds N]
@@ -9,6 +10,8 @@
 // `run` plays a script headless on the virtual clock (as fast as the CPU allows) and exits 0 when
 // the script ran, 2 with `FILE:LINE: message` on a script error, 1 when the device could not be
 // set up. `demo` records the built-in demo. `window` is the live phone on the system clock.
+// `install` puts an add-on's package into a device root, as `boot` does with the built one.
+// The manual page is docs/ondaline-sim.1.
 #include "device/sim/Demo.h"
 #include "device/sim/LiveSession.h"
 #include "device/sim/Script.h"
@@ -16,10 +19,12 @@
 #include "device/sim/Simulator.h"
 
 #include "device/render/Renderer.h"
+#include "device/springboard/PackageInstall.h"
 
 #include <CLI/CLI.hpp>
 #include <SDL.h>
 
+#include <filesystem>
 #include <iostream>
 
 namespace {
@@ -35,6 +40,32 @@ int runScript(const std::string& path, const sim::SessionOptions& options) {
     return sim::runSession(commands, options);
 }
 
+int installInto(const std::string& package, const std::string& root) {
+    std::error_code ec;
+    std::filesystem::create_directories(root, ec);
+    if (ec) {
+        std::cerr << "ondaline-sim install: cannot use '" << root
+                  << "' as the device root: " << ec.message() << "; nothing was installed\n";
+        return 1;
+    }
+    springboard::InstalledPackage installed;
+    if (auto status = springboard::installPackage(package, root, &installed); !status.ok()) {
+        std::cerr << "ondaline-sim install: " << status.error << '\n';
+        return 1;
+    }
+    std::cout << "installed " << installed.name
+              << (installed.version.empty() ? "" : " " + installed.version) << " into " << root
+              << ":\n";
+    for (const std::string& file : installed.files)
+        std::cout << "  " << file << '\n';
+    return 0;
+}
+
+// "none" for the package option means no package at all.
+std::string packageOption(const std::string& value) {
+    return value == "none" ? std::string() : value;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -44,7 +75,8 @@ int main(int argc, char** argv) {
                "  ondaline-sim demo --out out            # record out/demo.mp4 and out/forms.png\n"
                "  ondaline-sim run examples/quickstart.txt\n"
                "  ondaline-sim window --mic tone 440 -20\n"
-               "Every script command is listed in the README's USAGE section.");
+               "  ondaline-sim install Ondaline.deb --root /tmp/phone\n"
+               "Every script command is listed in ondaline-sim(1) (man ondaline-sim).");
 
     sim::SessionOptions session;
     std::string script;
@@ -52,8 +84,15 @@ int main(int argc, char** argv) {
     run->add_option("SCRIPT", script, "The script file")->required();
     run->add_option("--root", session.root, "Device root folder (default: a temporary folder)");
     run->add_flag("--keep", session.keep, "Keep the temporary device root");
-    run->add_option("--addon", session.addon, "The add-on library to load");
-    run->add_flag("--quiet", session.quiet, "No progress line while a video is recorded");
+    std::string runPackage = session.package;
+    run->add_option("--package", runPackage,
+                    "The add-on's package the first boot installs (a .deb or a staged folder), or "
+                    "none")
+        ->capture_default_str();
+    run->add_option("--addon", session.addon,
+                    "One more add-on library to load, after those the package installed");
+    run->add_flag("--quiet", session.quiet,
+                  "Print nothing on success: no progress line, no list of the files written");
     run->footer("Exit status: 0 when the script ran, 2 on a script error (FILE:LINE: message),\n"
                 "1 when the device could not be set up.\n"
                 "Examples:\n"
@@ -73,7 +112,7 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::Range(1, 120));
     demoCmd->add_flag("--quiet", demo.quiet, "No progress line");
-    demoCmd->add_option("--addon", demo.addon, "The add-on library to load");
+    demoCmd->add_option("--addon", demo.addon, "One more add-on library to load");
     demoCmd->footer("Needs no microphone, no file and no network. Prints the paths it wrote.\n"
                     "Examples:\n"
                     "  ondaline-sim demo\n"
@@ -95,7 +134,12 @@ int main(int argc, char** argv) {
         ->expected(1, 3);
     window->add_option("--root", live.root, "Device root folder (default: a temporary folder)");
     window->add_option("--script", live.script, "A script to run once the phone has booted");
-    window->add_option("--addon", live.addon, "The add-on library to load");
+    std::string livePackage = live.package;
+    window
+        ->add_option("--package", livePackage,
+                     "The add-on's package the first boot installs, or none")
+        ->capture_default_str();
+    window->add_option("--addon", live.addon, "One more add-on library to load");
     window->add_option("--form", live.form, "Turn the visualizer on with this form first");
     window->add_flag("--headless", live.headless,
                      "The same live pipeline without a window (for measuring CPU)");
@@ -111,8 +155,23 @@ int main(int argc, char** argv) {
                    "  ondaline-sim window --screen 375 667 2 --companion enabled --script s.txt\n"
                    "  ondaline-sim window --headless --seconds 20 --mic file song.m4a --form bars");
 
+    std::string installPackage, installRoot;
+    auto* install = app.add_subcommand(
+        "install", "Install an add-on's package (.deb or staged folder) into a device root");
+    install->add_option("PKG", installPackage, "The package: a .deb file or a staged folder")
+        ->required();
+    install->add_option("--root", installRoot, "The device root folder")->required();
+    install->footer("Puts each file of the package where it says under the device root, as the "
+                    "phone's\ninstaller does; `run` and `window` install the built Ondaline.deb "
+                    "at the first boot.\nExit status: 0 when installed, 1 otherwise.\n"
+                    "Example:\n  ondaline-sim install build/release/lib/ondaline/Ondaline.deb "
+                    "--root /tmp/phone");
+
     CLI11_PARSE(app, argc, argv);
+    session.package = packageOption(runPackage);
+    live.package = packageOption(livePackage);
     int code = 0;
+    if (*install) code = installInto(installPackage, installRoot);
     if (*run) code = runScript(script, session);
     if (*demoCmd) code = sim::runDemo(demo);
     if (*window) code = sim::runLive(live);

@@ -70,6 +70,7 @@ Status Springboard::bootInTurn() {
     camera_.reset();
 
     Status status;
+    (void)extensions_.loadAll({kHostBundles, kHostExecutable}); // nothing is loaded yet
     if (!config_.addonPath.empty()) {
         status = addon_.load(config_.addonPath);
         if (!status) foundation::SystemLog::shared().write("springboard: " + status.error);
@@ -113,6 +114,7 @@ Status Springboard::shutdown() {
     releaseHostObjects();
     // The add-on's static destructors release what it still holds of the host's views.
     status.add(addon_.unload());
+    status.add({extensions_.unloadAll()});
     if (std::string error = companion_->uninstall(); !error.empty()) status.add({error});
     companion_.reset();
     status.add(disposeHostClasses());

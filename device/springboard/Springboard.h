@@ -1,7 +1,9 @@
 // The simulated phone's lock-screen process: the behaviour model of docs/host.md.
 //
 // `Springboard` boots the host (standard folders, host classes, the companion package when the
-// device has it, the add-on by dlopen, window, controllers and the lock-screen view), then turns
+// device has it, the add-ons the hooking framework's loader finds for it in the device root's
+// add-on folder and one more library given by path, window, controllers and the lock-screen
+// view), then turns
 // each device event into one run-loop turn in which it drives its objects only by message send, so
 // that a method the add-on replaced is the one that runs. The order of the calls in Springboard.cpp
 // is the order docs/host.md gives; read the two side by side.
@@ -9,8 +11,9 @@
 // One springboard is booted at a time (the class registry is the process's); the host methods
 // reach it through `Springboard::current()`. Events sent while it is not booted do nothing.
 // `respring()` tears everything down — timers, views, host objects, the add-on (checked to be
-// really unloaded), the host classes, the audio session — and boots again: files stay, the add-on
-// starts with fresh state and installs its hooks into the new classes.
+// really unloaded), the host classes, the audio session — and boots again: files stay, the add-ons
+// are loaded afresh from the add-on folder (a rebuilt one is picked up) and install their hooks
+// into the new classes.
 #pragma once
 
 #include "device/companion/Companion.h"
@@ -19,6 +22,7 @@
 #include "device/springboard/CameraPage.h"
 #include "device/springboard/Status.h"
 #include "device/springboard/Wallpaper.h"
+#include "platform/substrate/ExtensionLoader.h"
 #include "platform/ui/UIKit.h"
 
 #include <cstdint>
@@ -29,10 +33,17 @@
 
 namespace springboard {
 
+// What the hooking framework matches the host's add-on filters against: the host's bundle and
+// those of the frameworks it runs on (the platform's UIKit and Foundation).
+inline constexpr const char* kHostBundleIdentifier = "com.apple.springboard";
+inline constexpr const char* kHostExecutable = "SpringBoard";
+inline const std::vector<std::string> kHostBundles = {kHostBundleIdentifier, "com.apple.UIKit",
+                                                      "com.apple.Foundation"};
+
 struct Configuration {
     // Set as the device root at boot when not empty; otherwise the root already set is used.
     std::filesystem::path deviceRoot;
-    // The add-on library; empty boots the host without it.
+    // One more add-on library to load after those of the add-on folder; empty: none.
     std::string addonPath;
     companion::Mode companion = companion::Mode::Absent;
     // Seconds of no activity on the lit lock screen before the backlight fades out; 0 or less
@@ -54,8 +65,9 @@ public:
     static Springboard* current();
 
     // ---- Lifecycle ----
-    // Boots as one run-loop turn. An add-on that cannot be loaded is reported (dlopen's message)
-    // and the host boots without it; any other failure leaves the host shut down.
+    // Boots as one run-loop turn. The add-on given by path that cannot be loaded is reported
+    // (dlopen's message) and the host boots without it; one of the add-on folder's that cannot is
+    // logged and skipped; any other failure leaves the host shut down.
     Status boot();
     // Tears the host down (see the header comment). Reports an add-on that stayed loaded and host
     // objects that outlived the host (their classes then stay registered).
@@ -108,7 +120,11 @@ public:
         return companion_ && companion_->mode() != companion::Mode::Absent ? companion_.get()
                                                                            : nullptr;
     }
-    [[nodiscard]] bool isAddonLoaded() const { return addon_.isLoaded(); }
+    [[nodiscard]] bool isAddonLoaded() const {
+        return addon_.isLoaded() || !extensions_.loaded().empty();
+    }
+    // The phone paths of the add-ons loaded from the add-on folder, in load order.
+    [[nodiscard]] std::vector<std::string> loadedExtensions() const { return extensions_.loaded(); }
     // The instance variable of a host object (or of the companion's) that holds `view`, e.g.
     // "_foregroundView"; "" when none does.
     [[nodiscard]] std::string ivarNameOf(const UIView* view) const;
@@ -137,6 +153,7 @@ private:
     bool displayOn_ = false;
     bool locked_ = true;
     bool musicPlaying_ = false;
+    substrate::ExtensionLoader extensions_;
     AddonLoader addon_;
     Backlight backlight_;
     CameraPage camera_;

@@ -1,9 +1,9 @@
 // Where a preference pane's code and resources are: its bundle.
 //
-// A pane is a shared object, "<folder>/<Name>.so", that the Settings app loads by file name. Its
-// resources lie beside it in the same folder: the specifier file "X" is "<folder>/X.plist", and
-// the pane keeps any further files (help pages, images) in a folder of its own there, which it
-// names when it asks for them (pathForResource).
+// A pane is a shared object, the executable of its bundle folder ("<Name>.bundle/<Name>"), that
+// the Settings app loads by file name. Its resources lie beside it in the same folder: the
+// specifier file "X" is "<folder>/X.plist", and the pane keeps any further files (help pages,
+// images) in a folder of its own there, which it names when it asks for them (pathForResource).
 //
 // The bundle of a controller class is found as the phone's bundleForClass: finds it, from the code
 // itself: it is the shared object that holds the class's `specifiers` method, which every pane's

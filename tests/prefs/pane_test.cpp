@@ -307,8 +307,7 @@ TEST_F(PaneTest, TheRespringButtonRunsTheCommandAndTheLinksShowTheirPages) {
     EXPECT_EQ(commands, std::vector<std::string>{"killall backboardd"});
     EXPECT_TRUE(app.alerts().empty());
 
-    const std::filesystem::path help =
-        std::filesystem::path(PANE_PATH).parent_path() / "OndalinePreferences" / "help";
+    const std::filesystem::path help = std::filesystem::path(PANE_PATH).parent_path() / "help";
     const std::pair<const char*, const char*> links[] = {
         {"usage", "usage.md"}, {"forms", "forms.md"}, {"memos", "memos.md"}, {"about", "about.md"}};
     for (const auto& [cell, page] : links) {

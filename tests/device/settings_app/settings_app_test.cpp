@@ -131,7 +131,8 @@ TEST_F(SettingsAppTest, APaneThatCannotBeShownIsReported) {
     const settings_app::Status missing = app.open((root.path() / "Nothing.so").string());
     EXPECT_NE(missing.error.find("cannot load the pane"), std::string::npos) << missing.error;
     // A library that registers no "<Name>ListController".
-    const std::string platform = std::filesystem::path(PANE_PATH).parent_path() / "libplatform.so";
+    const std::string platform =
+        std::filesystem::path(PANE_PATH).parent_path().parent_path() / "libplatform.so";
     const settings_app::Status noClass = app.open(platform);
     EXPECT_NE(noClass.error.find("registers no list controller libplatformListController"),
               std::string::npos)

@@ -1,0 +1,34 @@
+// The simulator's own reads and writes of host files, for the script commands that take a host
+// path (wallpaper, mic file, put, pref-file, get, dump, snapshot, sheet write).
+//
+// Reading takes only a regular file: a folder, a FIFO (which would block for ever) or a device is
+// refused with a message that says so. Writing goes through a temporary name beside the target
+// and a rename, so a failed write (a full disk, a missing folder) leaves what was there; the
+// message names the file and the system's reason. Errors are the command's script errors.
+#pragma once
+
+#include "device/sim/Script.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// Throws unless `path` is a regular file. `unchanged` says what stays as it was, for the message:
+// "the wallpaper is unchanged".
+void requireRegularFile(const Command& c, const std::string& path, const std::string& unchanged);
+
+inline constexpr std::size_t kMaxHostFileSize = std::size_t{256} << 20;
+
+// The whole file (a regular file of at most kMaxHostFileSize bytes; see requireRegularFile).
+std::vector<std::uint8_t> readHostFile(const Command& c, const std::string& path,
+                                       const std::string& unchanged);
+
+// Writes the bytes as the whole file `path` (see the header comment).
+void writeHostFile(const Command& c, const std::filesystem::path& path,
+                   std::span<const std::uint8_t> bytes);
+
+} // namespace sim

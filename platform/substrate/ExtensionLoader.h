@@ -1,0 +1,48 @@
+// The hooking framework's loader: what runs at the start of a process on the phone and loads the
+// add-ons meant for it.
+//
+// `loadAll` looks at every library in the add-on folder "/Library/MobileSubstrate/DynamicLibraries"
+// (under the device root), in name order, and loads each one whose filter "<name>.plist" beside it
+// matches the process (Filter.h). A library without a filter, or with one that cannot be read, is
+// skipped with one line in the system log naming it; so is one that cannot be loaded. `unloadAll`
+// unloads them in the reverse order, checking that each is really gone, so a process restart loads
+// each library afresh (a rebuilt add-on is picked up).
+#pragma once
+
+#include "platform/substrate/DynamicLibrary.h"
+#include "platform/substrate/Filter.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace substrate {
+
+inline constexpr const char* kDynamicLibrariesFolder = "/Library/MobileSubstrate/DynamicLibraries";
+// The file name ending of the add-on libraries in that folder.
+inline constexpr const char* kLibrarySuffix = ".so";
+
+class ExtensionLoader {
+public:
+    ExtensionLoader() = default;
+    ~ExtensionLoader(); // unloads what is still loaded
+    ExtensionLoader(const ExtensionLoader&) = delete;
+    ExtensionLoader& operator=(const ExtensionLoader&) = delete;
+
+    // Loads what the folder holds for `process`; an error when libraries are already loaded.
+    [[nodiscard]] std::string loadAll(const Process& process);
+    // Every failure to unload, one a line; empty on success.
+    [[nodiscard]] std::string unloadAll();
+
+    // The phone paths of the loaded libraries, in load order.
+    [[nodiscard]] std::vector<std::string> loaded() const;
+
+private:
+    struct Loaded {
+        std::string phonePath;
+        std::unique_ptr<DynamicLibrary> library;
+    };
+    std::vector<Loaded> loaded_;
+};
+
+} // namespace substrate
