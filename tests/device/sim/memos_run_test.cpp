@@ -347,7 +347,7 @@ TEST(MemosRun, TheMemoPageListsPlaysSharesRenamesAndDeletesMemos) {
                           "dump {renamed}\n"
                           "toolbar edit\nalert-type Alpha\nalert-tap Rename\n" +
                           ls + copies("refused") +
-                          "dump {refused}\n"
+                          "dump {refused}\nalert-tap OK\n"
                           "home\ndump {closed}\n" +
                           kOpenMemoPage + "row-delete 1\n" + ls + copies("deleted") +
                           "dump {deleted}\n");
@@ -397,6 +397,8 @@ TEST(MemosRun, TheMemoPageListsPlaysSharesRenamesAndDeletesMemos) {
     EXPECT_EQ(plistOf(sim, "reminders-refused"), reminders);
     EXPECT_EQ(plistOf(sim, "autoplay-refused"), json({{"Kitchen", "TRUE"}}));
     EXPECT_EQ(probe(sim, memo("Alpha")).codec, "aac");
+    ASSERT_EQ(refused["alerts"].size(), 1u);
+    EXPECT_EQ(refused["alerts"][0]["title"], "Cannot Rename");
 
     // The menu button closes the page and stops list playback.
     json closed = dump(sim, "closed");
@@ -567,9 +569,10 @@ std::string privateMountPrefix() {
     return {};
 }
 
-// Runs `setup` and then `script` (both as for `run`) with the device root on a tmpfs of 256 KB,
-// mounted in a private mount namespace of a child process and, when asked, remounted read-only
-// between the two. The disk's files are copied to the usual root afterwards; the exit code is
+// Runs `setup` and then `script` (both as for `run`) with the mobile user's data folder
+// (/var/mobile, its own partition on the phone) on a tmpfs of 256 KB, mounted in a private mount
+// namespace of a child process and, when asked, remounted read-only between the two. The system
+// part of the root, where the add-on's package is installed, stays on the ordinary disk. The disk's files are copied to the usual root afterwards; the exit code is
 // the script's, or -1 when the setup failed (its errors in setup-errors.txt).
 simtest::Run runOnSmallDisk(const SimRun& sim, const std::string& prefix, const std::string& setup,
                             const std::string& script, bool readOnly) {
@@ -577,12 +580,13 @@ simtest::Run runOnSmallDisk(const SimRun& sim, const std::string& prefix, const 
     std::ofstream(sim.file("script.txt")) << expand(sim, script);
     const std::string disk = sim.file("disk").string(),
                       tool = std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim run ";
-    std::filesystem::create_directories(disk);
+    const std::string userData = disk + "/var/mobile";
+    std::filesystem::create_directories(userData);
     std::ofstream(sim.file("disk.sh"))
-        << "mount -t tmpfs -o size=256k ondaline '" << disk << "' || exit 3\n"
+        << "mount -t tmpfs -o size=256k ondaline '" << userData << "' || exit 3\n"
         << tool << "'" << sim.file("setup.txt").string() << "' --root '" << disk << "' 2>'"
         << sim.file("setup-errors.txt").string() << "' || exit 4\n"
-        << (readOnly ? "mount -o remount,ro '" + disk + "' || exit 3\n" : "") << tool << "'"
+        << (readOnly ? "mount -o remount,ro '" + userData + "' || exit 3\n" : "") << tool << "'"
         << sim.file("script.txt").string() << "' --root '" << disk << "' 2>'"
         << sim.file("stderr.txt").string() << "'\n"
         << "code=$?\ncp -a '" << disk << "/.' '" << sim.root().string() << "/'\nexit $code\n";
