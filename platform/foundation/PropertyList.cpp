@@ -7,12 +7,12 @@
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSDictionary.h"
 #include "platform/foundation/NSNumber.h"
+#include "platform/foundation/ParsedFileCache.h"
 #include "platform/foundation/PlistGuard.h"
 
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
@@ -206,114 +206,6 @@ Ref<NSObject> parse(std::span<const std::uint8_t> bytes, Root root) {
 
 namespace {
 
-// The last few files read on this thread, as parsed, with the bytes they were parsed from. The
-// settings file is read fifty times a second and changes rarely, and on a phone or a virtual
-// machine every system call after a sleep is dear. A kept file is known to be unchanged when the
-// kernel reported nothing about it (inotify, on its folder, watched from before it was read) and
-// a stat finds the same file (inode, size and times): the stat alone could miss a rewrite in
-// place within the clock's tick, the watch alone a folder further up replaced. Otherwise the file
-// is read, and its bytes, when they are what was kept, are not parsed again. Only the root
-// container is made afresh for each read, since a mutable one may be changed by its reader; what
-// it holds is immutable and shared. Each thread keeps its own, as reference counts are not atomic.
-class ParsedFiles {
-public:
-    static constexpr std::size_t kEntries = 8;
-    static constexpr std::size_t kLargest = 64 * 1024; // bigger files are not kept
-
-    struct Entry {
-        std::string path;
-        std::vector<std::uint8_t> bytes;
-        Ref<NSObject> parsed;
-        int folderWatch = -1; // -1: not watched
-        std::string name;     // within the folder
-        bool unchanged = false; // nothing was reported since it was read
-        struct stat st {};
-    };
-
-    ParsedFiles() : notify_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-    ~ParsedFiles() {
-        if (notify_ >= 0) ::close(notify_);
-    }
-    ParsedFiles(const ParsedFiles&) = delete;
-    ParsedFiles& operator=(const ParsedFiles&) = delete;
-
-    Entry* find(const std::string& path) {
-        for (Entry& e : entries_)
-            if (e.parsed && e.path == path) return &e;
-        return nullptr;
-    }
-
-    // The kept parse, when the file is certainly as it was when read; else null.
-    Ref<NSObject> unchanged(const std::string& path) {
-        Entry* e = find(path);
-        if (e == nullptr || e->folderWatch < 0) return nullptr;
-        drainReports();
-        if (!e->unchanged) return nullptr;
-        struct stat now {};
-        if (::stat(path.c_str(), &now) != 0 || !sameFile(now, e->st)) return nullptr;
-        return e->parsed;
-    }
-
-    // Watches the file's folder before it is read, so that a change after the read is reported;
-    // true when it can be watched (a regular file, not a link).
-    bool watchBeforeReading(const std::filesystem::path& path, int& watch, struct stat& st) {
-        watch = -1;
-        if (notify_ < 0) return false;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-        watch = ::inotify_add_watch(notify_, path.parent_path().c_str(), kFolderEvents);
-        if (watch < 0) return false;
-        drainReports();
-        return true;
-    }
-
-    void keep(const std::string& path, std::vector<std::uint8_t> bytes, Ref<NSObject> parsed,
-              int watch, const std::string& name, const struct stat& st) {
-        Entry* e = find(path);
-        if (e == nullptr) e = &entries_[next_++ % kEntries];
-        *e = {path, std::move(bytes), std::move(parsed), watch, name, watch >= 0, st};
-    }
-
-private:
-    static constexpr std::uint32_t kFolderEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE |
-                                                   IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE |
-                                                   IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF;
-
-    static bool sameFile(const struct stat& a, const struct stat& b) {
-        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-    }
-
-    // Marks every kept file the kernel reported about as changed.
-    void drainReports() {
-        alignas(inotify_event) char buffer[4096];
-        for (;;) {
-            const ssize_t n = ::read(notify_, buffer, sizeof buffer);
-            if (n <= 0) return; // nothing more (EAGAIN), or the descriptor failed
-            for (ssize_t at = 0; at < n;) {
-                const auto* ev = reinterpret_cast<const inotify_event*>(buffer + at);
-                at += ssize_t(sizeof(inotify_event) + ev->len);
-                const bool everything = (ev->mask & IN_Q_OVERFLOW) != 0;
-                const bool folder =
-                    (ev->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) != 0;
-                for (Entry& e : entries_)
-                    if (everything ||
-                        (e.folderWatch == ev->wd && (folder || (ev->len > 0 && e.name == ev->name))))
-                        e.unchanged = false;
-            }
-        }
-    }
-
-    int notify_;
-    Entry entries_[kEntries];
-    std::size_t next_ = 0;
-};
-
-ParsedFiles& parsedFiles() {
-    thread_local ParsedFiles files;
-    return files;
-}
-
 // What a reader gets from a parse kept with an immutable root.
 Ref<NSObject> withRoot(const Ref<NSObject>& parsed, Root root) {
     if (root == Root::Immutable) return parsed;
@@ -329,7 +221,7 @@ Ref<NSObject> withRoot(const Ref<NSObject>& parsed, Root root) {
 Ref<NSObject> readFile(StringArg phonePath, Root root) {
     if (phonePath.view.empty()) return nullptr;
     const std::filesystem::path path = DeviceRoot::resolve(phonePath.view);
-    ParsedFiles& files = parsedFiles();
+    ParsedFileCache& files = ParsedFileCache::forThisThread();
     const std::string key = path.string();
     if (Ref<NSObject> parsed = files.unchanged(key)) return withRoot(parsed, root);
     int watch = -1;
@@ -337,9 +229,9 @@ Ref<NSObject> readFile(StringArg phonePath, Root root) {
     const bool watched = files.watchBeforeReading(path, watch, st);
     std::vector<std::uint8_t> bytes;
     if (file::readAll(path, bytes, kMaxFileSize) != file::ReadStatus::Ok) return nullptr;
-    if (bytes.size() > ParsedFiles::kLargest) return parseOwned(bytes, root);
+    if (bytes.size() > ParsedFileCache::kLargest) return parseOwned(bytes, root);
     Ref<NSObject> parsed;
-    if (ParsedFiles::Entry* e = files.find(key); e && e->bytes == bytes) parsed = e->parsed;
+    if (ParsedFileCache::Entry* e = files.find(key); e && e->bytes == bytes) parsed = e->parsed;
     if (!parsed) parsed = parseOwned(bytes, Root::Immutable);
     if (!parsed) return nullptr;
     files.keep(key, std::move(bytes), parsed, watched ? watch : -1,
