@@ -5,6 +5,7 @@
 
 extern "C" {
 #include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
 }
 
 #include <algorithm>
@@ -33,11 +34,13 @@ Error failure(const std::string& path, const std::string& what, int code) {
 // Opening the encoder costs about a megabyte of tables and state, and the lock screen makes a
 // recorder at every display-on, so an encoder is not drained and closed when a file ends.
 // FFmpeg's AAC encoder cannot be reset after draining; instead the end of a recording is pushed
-// through it with silence: the partial last frame is completed with zeros and silent frames
-// follow until the packet covering the last real sample is out. The encoder goes on from there
-// into the next recording: the frames between the two are silence, as they are before a fresh
-// encoder's first frame, so the next file's first packet (the one that primes the decoder, as
-// with a fresh encoder) describes silence, and its edit list skips it as usual.
+// through it with filler frames: the partial last frame is completed and whole frames follow
+// until the packet covering the last real sample is out. The encoder goes on from there into
+// the next recording. What the filler decodes to is in no file: the last packet of a file
+// decodes completely without its successor and is cut at the real end, and the next file's
+// first packet (the one that primes the decoder, as with a fresh encoder, and that its edit
+// list skips) was encoded knowing that file's first frames, so its overlap with them
+// reconstructs them as a fresh encoder's priming packet does.
 struct AacEncoder {
     int rate = 0, channels = 0, bitrate = 0;
     ffmpeg::CodecContextPtr codec;
@@ -144,6 +147,9 @@ Expected<std::unique_ptr<AacEncoder>> AacEncoder::open(int rate, int channels, i
     rc = av_channel_layout_copy(&e->frame->ch_layout, &enc->ch_layout);
     if (rc < 0 || (rc = av_frame_get_buffer(e->frame.get(), 0)) < 0)
         return Error{"cannot set up the encoder's frames: " + ffmpeg::errorText(rc)};
+    // The filler of a file that ends before its first whole frame comes from here.
+    av_samples_set_silence(e->frame->extended_data, 0, enc->frame_size, channels,
+                           AV_SAMPLE_FMT_FLTP);
     return e;
 }
 
@@ -171,7 +177,7 @@ struct AacFileWriter::State {
     }
 
     // Muxes a packet of this file: the priming packet before its start and everything up to
-    // `end` (in the encoder's input); packets of the silence around files are dropped.
+    // `end` (in the encoder's input); packets of the filler between files are dropped.
     Status mux(AVPacket* packet, std::int64_t end) {
         if (packet->pts < fileStart - encoder->codec->frame_size || packet->pts >= end) {
             av_packet_unref(packet);
@@ -224,16 +230,16 @@ struct AacFileWriter::State {
         return {};
     }
 
-    // Pushes the end of the file through the encoder with silence (see AacEncoder).
+    // Pushes the end of the file through the encoder with filler frames (see AacEncoder).
     Status flushEnd() {
         const int frameSize = encoder->codec->frame_size;
         AVAudioFifo* fifo = encoder->fifo.get();
         const int queued = av_audio_fifo_size(fifo);
         if (queued == 0 && encoder->nextPts == fileStart) return {}; // nothing was recorded
         // The file ends at the next frame boundary: the last real sample's frame is completed
-        // with zeros, and silent frames go in until the packet covering that frame is out.
+        // with filler, and filler frames go in until the packet covering that frame is out.
         const std::int64_t end = encoder->nextPts + (queued > 0 ? frameSize : 0);
-        if (Status s = silence(queued > 0 ? frameSize - queued : 0); !s) return s;
+        if (Status s = filler(queued > 0 ? frameSize - queued : 0); !s) return s;
         std::int64_t lastSeen = INT64_MIN;
         for (int sent = 0; lastSeen < end - frameSize; ++sent) {
             if (sent == 8) {
@@ -241,19 +247,28 @@ struct AacFileWriter::State {
                 return Error{"cannot encode audio for " + path + ": the encoder holds back frames"};
             }
             if (av_audio_fifo_size(fifo) < frameSize)
-                if (Status s = silence(frameSize); !s) return s;
+                if (Status s = filler(frameSize); !s) return s;
             if (Status s = sendFrame(frameSize, end, &lastSeen); !s) return s;
         }
         return {};
     }
 
-    Status silence(int count) {
+    // Queues `count` samples that belong to no file. They repeat the last frame sent rather
+    // than being silence: the encoder's rate control carries on as over steady sound instead of
+    // saving up bits over silence and spending them (and time) on the next file.
+    Status filler(int count) {
         if (count <= 0) return {};
-        std::vector<float>& zeros = encoder->planes[0];
-        zeros.assign(static_cast<std::size_t>(count), 0.0f);
-        std::vector<void*> planes(encoder->planes.size(), zeros.data());
-        if (av_audio_fifo_write(encoder->fifo.get(), planes.data(), count) != count)
-            return Error{"cannot encode audio for " + path + ": out of memory"};
+        AVFrame* last = encoder->frame.get();
+        std::vector<void*> planes(encoder->planes.size());
+        for (std::size_t c = 0; c < planes.size(); ++c)
+            planes[c] = last->data[c];
+        const int frameSize = encoder->codec->frame_size;
+        for (int left = count; left > 0;) {
+            const int n = std::min(left, frameSize);
+            if (av_audio_fifo_write(encoder->fifo.get(), planes.data(), n) != n)
+                return Error{"cannot encode audio for " + path + ": out of memory"};
+            left -= n;
+        }
         return {};
     }
 

@@ -12,6 +12,8 @@ extern "C" {
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace audio {
@@ -76,6 +78,64 @@ struct Demuxer {
         if (io != nullptr) av_freep(&io->buffer);
         avio_context_free(&io);
     }
+};
+
+// Opened decoders kept for the next file whose audio is set up the same way: a memo list plays
+// files of one kind again and again, and each opening costs half a megabyte of codec state.
+// A kept decoder is flushed, which returns it to the state of a fresh one.
+class DecoderPool {
+public:
+    static DecoderPool& shared() {
+        static auto* pool = new DecoderPool; // never destroyed: decodes may run at exit
+        return *pool;
+    }
+
+    ffmpeg::CodecContextPtr take(const AVCodecParameters* stream) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = idle_.begin(); it != idle_.end(); ++it) {
+            if (same(it->setUp.get(), stream)) {
+                ffmpeg::CodecContextPtr decoder = std::move(it->decoder);
+                idle_.erase(it);
+                return decoder;
+            }
+        }
+        return nullptr;
+    }
+
+    void give(ffmpeg::CodecContextPtr decoder, const AVCodecParameters* stream) {
+        Kept kept{std::move(decoder), ParametersPtr(avcodec_parameters_alloc())};
+        if (!kept.setUp || avcodec_parameters_copy(kept.setUp.get(), stream) < 0) return;
+        avcodec_flush_buffers(kept.decoder.get());
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (idle_.size() >= kMaxIdle) idle_.erase(idle_.begin()); // the longest unused goes
+        idle_.push_back(std::move(kept));
+    }
+
+private:
+    static constexpr std::size_t kMaxIdle = 2;
+    struct ParametersFree {
+        void operator()(AVCodecParameters* p) const { avcodec_parameters_free(&p); }
+    };
+    using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersFree>;
+    struct Kept {
+        ffmpeg::CodecContextPtr decoder;
+        ParametersPtr setUp; // the stream it was opened for
+    };
+
+    static bool same(const AVCodecParameters* a, const AVCodecParameters* b) {
+        return a->codec_id == b->codec_id && a->format == b->format &&
+               a->sample_rate == b->sample_rate &&
+               a->bits_per_coded_sample == b->bits_per_coded_sample &&
+               a->block_align == b->block_align &&
+               av_channel_layout_compare(&a->ch_layout, &b->ch_layout) == 0 &&
+               a->extradata_size == b->extradata_size &&
+               (a->extradata_size == 0 ||
+                std::memcmp(a->extradata, b->extradata,
+                            static_cast<std::size_t>(a->extradata_size)) == 0);
+    }
+
+    std::mutex mutex_;
+    std::vector<Kept> idle_;
 };
 
 Error failure(const std::string& what, int code) {
@@ -146,13 +206,16 @@ Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
     if (streamIndex < 0 || codec == nullptr) return Error{"no decoder for the audio in this file"};
     const AVStream* stream = demuxer.format->streams[streamIndex];
 
-    ffmpeg::CodecContextPtr decoder(avcodec_alloc_context3(codec));
-    if (!decoder) return Error{"out of memory"};
-    rc = avcodec_parameters_to_context(decoder.get(), stream->codecpar);
-    if (rc < 0) return failure("cannot set up the decoder", rc);
-    decoder->pkt_timebase = stream->time_base;
-    rc = avcodec_open2(decoder.get(), codec, nullptr);
-    if (rc < 0) return failure(std::string("cannot open the ") + codec->name + " decoder", rc);
+    ffmpeg::CodecContextPtr decoder = DecoderPool::shared().take(stream->codecpar);
+    if (!decoder) {
+        decoder.reset(avcodec_alloc_context3(codec));
+        if (!decoder) return Error{"out of memory"};
+        rc = avcodec_parameters_to_context(decoder.get(), stream->codecpar);
+        if (rc < 0) return failure("cannot set up the decoder", rc);
+        decoder->pkt_timebase = stream->time_base;
+        rc = avcodec_open2(decoder.get(), codec, nullptr);
+        if (rc < 0) return failure(std::string("cannot open the ") + codec->name + " decoder", rc);
+    }
 
     ffmpeg::FramePtr frame(av_frame_alloc());
     ffmpeg::PacketPtr packet(av_packet_alloc());
@@ -234,6 +297,7 @@ Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
     if (status && resampler) status = appendConverted(resampler.get(), nullptr, samples);
     av_channel_layout_uninit(&inputLayout);
     if (!status) return Error{status.error()};
+    if (lastError.empty()) DecoderPool::shared().give(std::move(decoder), stream->codecpar);
 
     if (frames == 0 || samples.empty()) {
         std::string message = "no audio could be decoded";

@@ -157,7 +157,8 @@ std::string writeError(AVFormatContext* format, int code) {
 Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
                                AudioExtent audio) {
     InputFile in;
-    int rc = avformat_open_input(&in.format, path.c_str(), nullptr, nullptr);
+    // The file is ours and an MP4: no probing for what it might be.
+    int rc = avformat_open_input(&in.format, path.c_str(), av_find_input_format("mp4"), nullptr);
     if (rc < 0) return failure(path, "read", rc);
     // The fragmented file's index describes every stream; nothing needs probing.
     OutputFile out;

@@ -31,7 +31,11 @@ bool appear(const SimTool& tool, std::initializer_list<const char*> names) {
     return false;
 }
 
-// Seconds of audio that decode, and of video frames at 50 frames a second.
+// The videos' frame rate: low, so that two live phones encoding at once keep up on a small
+// machine.
+constexpr int kFps = 25;
+
+// Seconds of audio that decode, and of video frames at kFps.
 double audioSeconds(const std::filesystem::path& file) {
     const std::string pcm = testsupport::capture("ffmpeg -v quiet -i '" + file.string() +
                                                  "' -map 0:a:0 -ac 1 -ar 8000 -f s16le -");
@@ -43,7 +47,7 @@ double videoSeconds(const std::filesystem::path& file) {
                                             file.string() + "'")
                            .c_str(),
                        nullptr) /
-           50;
+           kFps;
 }
 
 bool indexInFront(const std::filesystem::path& file) {
@@ -61,7 +65,8 @@ TEST(CrashSafeRecording, AKilledPhoneLeavesPlayableFilesAndAStoppedOneOrdinaryOn
     SimTool killed, stopped;
     LivePhone doomed(killed.dir()), calm(stopped.dir());
     const std::string start = "pref visualizer true\nrespring\nwait 500ms\n"
-                              "video start clip.mp4 50\ntouch down 160 284\n";
+                              "video start clip.mp4 " + std::to_string(kFps) +
+                              "\ntouch down 160 284\n";
     doomed.type(start);
     calm.type(start);
     ASSERT_TRUE(appear(killed, {"clip.mp4", kScratchMemo})) << killed.read("live-err.txt");

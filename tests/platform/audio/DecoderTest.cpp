@@ -65,6 +65,26 @@ TEST_F(DecodeM4a, GivesTheToneAtFortyFourPointOneKilohertz) {
     EXPECT_NEAR(cycles(samples), 440 * 3, 3);
 }
 
+// A decoder is kept for the next file set up like the last one: decoding again, after a file
+// of another kind and after one that failed, gives the samples of the first time (to within
+// the noise that AAC's noise substitution draws afresh: the decoder's random state runs on).
+TEST_F(DecodeM4a, DecodingAgainGivesTheSameSound) {
+    auto first = decodeAudioFile(path);
+    ASSERT_TRUE(first) << first.error();
+    ASSERT_TRUE(decodeAudio(test::wavBytes(22050, 2, std::vector<std::int16_t>(4410, 1000))));
+    const std::vector<std::uint8_t> bytes = test::readBytes(path);
+    EXPECT_FALSE(decodeAudio(std::span(bytes.data(), 200)));
+    for (int again = 0; again < 2; ++again) {
+        auto next = decodeAudioFile(path);
+        ASSERT_TRUE(next) << next.error();
+        ASSERT_EQ(next->pcm.samples.size(), first->pcm.samples.size());
+        float worst = 0;
+        for (std::size_t i = 0; i < first->pcm.samples.size(); ++i)
+            worst = std::max(worst, std::abs(next->pcm.samples[i] - first->pcm.samples[i]));
+        EXPECT_LT(worst, 2e-3f) << "decode " << again + 2 << " (-54 dBFS)";
+    }
+}
+
 TEST_F(DecodeM4a, CorruptInputsAreErrors) {
     const std::vector<std::uint8_t> file = test::readBytes(path);
     std::vector<std::uint8_t> random(16384);

@@ -202,6 +202,12 @@ TEST_F(RecorderTest, RecordersOneAfterAnotherShareAWorkerAndKeepTheirOwnSound) {
         ASSERT_TRUE(decoded) << decoded.error();
         EXPECT_NEAR(decoded->seconds, seconds, 0.01) << level;
         EXPECT_NEAR(measureRmsDb(host(phone)), level, 0.5);
+        // The first frames too: nothing of the recording before leaks into them.
+        const auto& pcm = decoded->pcm.samples;
+        double sum = 0;
+        for (std::size_t i = 0; i < 2048; ++i)
+            sum += static_cast<double>(pcm[i]) * pcm[i];
+        EXPECT_NEAR(10 * std::log10(sum / 2048), level, 1.0) << level;
     }
 }
 
