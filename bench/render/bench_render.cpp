@@ -70,7 +70,7 @@ void BM_RenderFrame(benchmark::State& state) {
         }
         const render::Status status = renderer.render(scene);
         if (!status.ok()) {
-            state.SkipWithError(status.error.c_str());
+            state.SkipWithError(status.error().c_str());
             break;
         }
         benchmark::DoNotOptimize(renderer.pixels());

@@ -86,15 +86,14 @@ std::optional<Mode> parseMode(std::string_view name) {
     return std::nullopt;
 }
 
-std::unique_ptr<Companion> Companion::install(Mode mode, std::string& error) {
-    if (gInstalled) {
-        error = "the companion package is already installed";
-        return nullptr;
-    }
+foundation::Expected<std::unique_ptr<Companion>> Companion::install(Mode mode) {
+    if (gInstalled) return foundation::Error{"the companion package is already installed"};
     std::unique_ptr<Companion> c(new Companion(mode));
-    if (mode != Mode::Absent && !c->registerClasses(error)) {
-        c->uninstall();
-        return nullptr;
+    if (mode != Mode::Absent) {
+        if (foundation::Status registered = c->registerClasses(); !registered) {
+            (void)c->uninstall();
+            return foundation::Error{registered.error()};
+        }
     }
     gInstalled = c.get();
     c->installed_ = true;
@@ -107,15 +106,16 @@ Companion* Companion::installed() {
 }
 
 Companion::~Companion() {
-    uninstall();
+    (void)uninstall();
 }
 
-bool Companion::registerClasses(std::string& error) {
+foundation::Status Companion::registerClasses() {
+    foundation::Status status;
     auto define = [&](const char* name, Class super, auto&& addParts) {
         Class cls = objc_allocateClassPair(super, name);
         if (!cls) {
-            error = std::string("cannot register the companion class ") + name +
-                    ": a class of that name exists";
+            status = foundation::Error{std::string("cannot register the companion class ") + name +
+                                       ": a class of that name exists"};
             return false;
         }
         addParts(cls);
@@ -124,7 +124,7 @@ bool Companion::registerClasses(std::string& error) {
         return true;
     };
     // Class methods live on the metaclass.
-    return define(kResources, NSObject::nativeClass(),
+    (void)(define(kResources, NSObject::nativeClass(),
                   [](Class cls) {
                       class_addMethod(object_getClass(cls), rt::sel("lockScreenEnabled"),
                                       rt::imp(apiLockScreenEnabled), "B@:");
@@ -140,7 +140,8 @@ bool Companion::registerClasses(std::string& error) {
            define(kContainer, UIView::nativeClass(), [](Class cls) {
                class_addIvar(cls, kMusicIvar);
                class_addMethod(cls, rt::sel("musicContainer"), rt::imp(apiMusicContainer), "@@:");
-           });
+           }));
+    return status;
 }
 
 void Companion::buildViews() {
@@ -197,17 +198,17 @@ std::string Companion::ivarNameOf(const UIView* view) const {
     return view && container_ && rt::ivarNamed(container_, kMusicIvar) == view ? kMusicIvar : "";
 }
 
-std::string Companion::uninstall() {
+foundation::Status Companion::uninstall() {
     if (installed_ && gInstalled == this) gInstalled = nullptr;
     installed_ = false;
     hide();
     scrollView_.reset();
     container_.reset();
-    std::string error;
+    foundation::Status status;
     if (std::vector<id> alive = objects(); !alive.empty()) {
         // A class whose instance is still alive must stay: the object would lose its class.
-        error = "the companion's " + rt::receiverName(alive.front()) +
-                " is still alive; its class stays registered";
+        status = foundation::Error{"the companion's " + rt::receiverName(alive.front()) +
+                                   " is still alive; its class stays registered"};
         std::erase_if(classes_, [&](Class c) {
             for (id o : alive)
                 if (o->isKindOfClass(c)) return true;
@@ -218,7 +219,7 @@ std::string Companion::uninstall() {
         objc_disposeClassPair(*it);
     classes_.clear();
     made_.clear();
-    return error;
+    return status;
 }
 
 } // namespace companion

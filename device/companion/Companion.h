@@ -20,6 +20,8 @@
 // installed at a time (the class methods reach it through `Companion::installed()`).
 #pragma once
 
+#include "platform/foundation/Expected.h"
+
 #include "platform/ui/UIKit.h"
 
 #include <memory>
@@ -41,7 +43,7 @@ public:
     // Registers the package's classes (none when absent) and, when enabled, builds its views for
     // the main screen's bounds. Fails, with a message in `error`, when a class of that name is
     // already registered or another package is installed.
-    static std::unique_ptr<Companion> install(Mode mode, std::string& error);
+    static foundation::Expected<std::unique_ptr<Companion>> install(Mode mode);
     // The installed package, or null.
     static Companion* installed();
 
@@ -52,7 +54,7 @@ public:
     // Releases the views and disposes of the classes. Any object of a package class that is still
     // alive then (someone else holds it) keeps its class registered and is reported; a second
     // call does nothing. The destructor uninstalls too.
-    std::string uninstall();
+    foundation::Status uninstall();
 
     [[nodiscard]] Mode mode() const { return mode_; }
     [[nodiscard]] bool isEnabled() const { return mode_ == Mode::Enabled; }
@@ -76,7 +78,7 @@ public:
 
 private:
     explicit Companion(Mode mode) : mode_(mode) {}
-    bool registerClasses(std::string& error);
+    foundation::Status registerClasses();
     void buildViews();
 
     Mode mode_;

@@ -2,13 +2,13 @@
 
 namespace render {
 
-std::shared_ptr<const Image> Image::fromPng(const std::string& path, std::string& error) {
+foundation::Expected<std::shared_ptr<const Image>> Image::fromPng(const std::string& path) {
     cairo_surface_t* surface = cairo_image_surface_create_from_png(path.c_str());
     const cairo_status_t status = cairo_surface_status(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
-        error = "cannot load PNG image '" + path + "': " + cairo_status_to_string(status);
         cairo_surface_destroy(surface);
-        return nullptr;
+        return foundation::Error{"cannot load PNG image '" + path +
+                                 "': " + cairo_status_to_string(status)};
     }
     return std::shared_ptr<const Image>(new Image(surface));
 }

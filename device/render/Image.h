@@ -5,6 +5,8 @@
 // noticed where it is named.
 #pragma once
 
+#include "platform/foundation/Expected.h"
+
 #include <cairo.h>
 
 #include <memory>
@@ -15,7 +17,7 @@ namespace render {
 class Image {
 public:
     // Decodes a PNG file; on failure returns null and sets `error` to a message naming the file.
-    static std::shared_ptr<const Image> fromPng(const std::string& path, std::string& error);
+    static foundation::Expected<std::shared_ptr<const Image>> fromPng(const std::string& path);
     // Takes a reference to an image surface (ARGB32 or RGB24) the caller made; returns null for
     // another kind of surface or one in an error state.
     static std::shared_ptr<const Image> fromSurface(cairo_surface_t* surface);

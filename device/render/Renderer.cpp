@@ -81,7 +81,7 @@ Status Renderer::ensureFrame(int width, int height) {
         status != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(frame_);
         frame_ = nullptr;
-        return {std::string("cannot make a frame of ") + std::to_string(width) + "x" +
+        return Error{std::string("cannot make a frame of ") + std::to_string(width) + "x" +
                 std::to_string(height) + " pixels: " + cairo_status_to_string(status)};
     }
     return {};
@@ -96,7 +96,7 @@ Status Renderer::ensureScratch(int width, int height) {
     if (cairo_surface_status(scratch_) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(scratch_);
         scratch_ = nullptr;
-        return {"out of memory"};
+        return Error{"out of memory"};
     }
     return {};
 }
@@ -111,7 +111,7 @@ Status Renderer::ensureWallpaper(const Wallpaper& wallpaper) {
         key.mtimeNsec = st.st_mtim.tv_nsec;
         key.fileSize = st.st_size;
     }
-    if (wallpaper_ != nullptr && key == wallpaperKey_) return {wallpaperError_};
+    if (wallpaper_ != nullptr && key == wallpaperKey_) return foundation::failureIfAny(wallpaperError_);
 
     if (wallpaper_ == nullptr || cairo_image_surface_get_width(wallpaper_) != width ||
         cairo_image_surface_get_height(wallpaper_) != height) {
@@ -126,7 +126,10 @@ Status Renderer::ensureWallpaper(const Wallpaper& wallpaper) {
 
     std::string error;
     if (!key.path.empty()) {
-        if (auto image = Image::fromPng(key.path, error)) {
+        if (auto loaded = Image::fromPng(key.path); !loaded) {
+            error = loaded.error();
+        } else {
+            const std::shared_ptr<const Image>& image = *loaded;
             // Cover the frame with the aspect kept, centred: the longer overflow is cut off.
             const double s =
                 std::max(double(width) / image->width(), double(height) / image->height());
@@ -147,7 +150,7 @@ Status Renderer::ensureWallpaper(const Wallpaper& wallpaper) {
     wallpaperKey_ = key;
     wallpaperError_ = error;
     wallpaperRedrawn_ = true;
-    return {error};
+    return foundation::failureIfAny(error);
 }
 
 namespace {
@@ -203,7 +206,7 @@ Status Renderer::render(const Scene& scene) {
     if (!(scene.size.width > 0 && scene.size.height > 0 && scene.scale > 0) || !(w < kMaxPixels) ||
         !(h < kMaxPixels)) {
         damage_.clear();
-        return {"cannot draw a scene of " + std::to_string(scene.size.width) + "x" +
+        return Error{"cannot draw a scene of " + std::to_string(scene.size.width) + "x" +
                 std::to_string(scene.size.height) + " points at scale " +
                 std::to_string(scene.scale)};
     }
@@ -286,7 +289,7 @@ Status Renderer::render(const Scene& scene) {
         drawnValid_ = false;
         damage_.clear();
         damage_.add(frameBox);
-        return {std::string("cannot draw the scene: ") + cairo_status_to_string(status)};
+        return Error{std::string("cannot draw the scene: ") + cairo_status_to_string(status)};
     }
     drawn_ = std::move(list);
     drawnValid_ = true;
@@ -554,20 +557,20 @@ Status writeSurfacePng(cairo_surface_t* surface, const std::string& path) {
         },
         &bytes);
     if (status != CAIRO_STATUS_SUCCESS)
-        return {"cannot write '" + path + "': " + cairo_status_to_string(status)};
+        return Error{"cannot write '" + path + "': " + cairo_status_to_string(status)};
     // A rename would replace a folder, FIFO or device there (/dev/full) with a plain file.
     struct stat there {};
     if (::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
-        return {"cannot write '" + path + "': it is not a regular file; nothing was written"};
+        return Error{"cannot write '" + path + "': it is not a regular file; nothing was written"};
     int error = 0;
     if (!foundation::file::write(path, bytes, true, &error))
-        return {"cannot write '" + path + "': " + std::strerror(error) +
+        return Error{"cannot write '" + path + "': " + std::strerror(error) +
                 " (a file already there is left as it was)"};
     return {};
 }
 
 Status Renderer::writePng(const std::string& path) const {
-    if (frame_ == nullptr) return {"cannot write '" + path + "': no frame has been drawn"};
+    if (frame_ == nullptr) return Error{"cannot write '" + path + "': no frame has been drawn"};
     return writeSurfacePng(frame_, path);
 }
 

@@ -23,6 +23,7 @@
 
 #include "device/render/Damage.h"
 #include "device/render/Scene.h"
+#include "platform/foundation/Expected.h"
 
 #include <cairo.h>
 
@@ -35,12 +36,9 @@
 
 namespace render {
 
-// Success, or a message saying what could not be done.
-struct [[nodiscard]] Status {
-    std::string error; // empty on success
-    [[nodiscard]] bool ok() const { return error.empty(); }
-    explicit operator bool() const { return ok(); }
-};
+// The renderer answers with the platform's one result type.
+using foundation::Error;
+using foundation::Status;
 
 // Writes a surface as a PNG file: encoded in memory, then written under a temporary name beside
 // the target and renamed over it, so a failed write (a full disk) leaves what was there and the

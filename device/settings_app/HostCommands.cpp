@@ -70,7 +70,7 @@ void HostCommands::restartHost() {
     ++restarts_;
     lastRestart_ = host_.respring();
     if (!lastRestart_.ok())
-        log("the lock-screen host did not restart cleanly: " + lastRestart_.error);
+        log("the lock-screen host did not restart cleanly: " + lastRestart_.error());
 }
 
 } // namespace settings_app

@@ -26,6 +26,7 @@
 
 namespace settings_app {
 
+using springboard::Error;
 using springboard::Status;
 
 inline constexpr const char* kRespringCommand = "killall backboardd";

@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t kMaxDocumentSize = 1 << 20;
 
 Status noPane() {
-    return {"the Settings app shows no pane (settings open first)"};
+    return Error{"the Settings app shows no pane (settings open first)"};
 }
 
 } // namespace
@@ -109,14 +109,14 @@ std::vector<Entry> SettingsApp::readEntries(bool logProblems) const {
 Status SettingsApp::openEntry(const std::string& label) {
     for (const Entry& e : readEntries())
         if (e.label == label) return open(foundation::DeviceRoot::resolve(e.bundlePath()).string());
-    return {"the Settings app lists no entry \"" + label +
+    return Error{"the Settings app lists no entry \"" + label +
             "\" (is its package installed? see the system log)"};
 }
 
 // ---- Opening and closing ----
 
 Status SettingsApp::open(const std::string& bundlePath) {
-    if (isOpen()) return {"the Settings app already shows the pane " + loader_.path()};
+    if (isOpen()) return Error{"the Settings app already shows the pane " + loader_.path()};
     std::string executable = bundlePath;
     std::string className = controllerClassFor(bundlePath);
     std::error_code ec;
@@ -125,7 +125,7 @@ Status SettingsApp::open(const std::string& bundlePath) {
         const std::string name = info ? stringValue(*info, "CFBundleExecutable") : "";
         className = info ? stringValue(*info, "NSPrincipalClass") : "";
         if (name.empty() || className.empty())
-            return {"the bundle " + bundlePath +
+            return Error{"the bundle " + bundlePath +
                     " has no Info.plist naming CFBundleExecutable and NSPrincipalClass"};
         executable = (std::filesystem::path(bundlePath) / name).string();
     }
@@ -134,7 +134,7 @@ Status SettingsApp::open(const std::string& bundlePath) {
     Ref<PSListController> controller = cast<PSListController>(class_createInstance(cls));
     if (!controller) {
         (void)loader_.unload();
-        return {"the pane " + executable + " registers no list controller " + className};
+        return Error{"the pane " + executable + " registers no list controller " + className};
     }
     controller_ = controller;
     Status status = turn([&]() -> Status {
@@ -165,7 +165,7 @@ Status SettingsApp::close() {
     controller_.reset();
     window_.reset();
     if (gone)
-        return {"the pane's controller outlived the Settings app (something still holds it); the "
+        return Error{"the pane's controller outlived the Settings app (something still holds it); the "
                 "pane " +
                 loader_.path() + " stays loaded"};
     return loader_.unload();
@@ -179,7 +179,7 @@ Status SettingsApp::turn(const std::function<Status()>& work) {
         try {
             status = work();
         } catch (const rt::MessageError& e) {
-            status = {std::string("the pane failed a message: ") + e.what()};
+            status = Error{std::string("the pane failed a message: ") + e.what()};
         }
     });
     if (commands_) status.add(commands_->runQueued());
@@ -192,7 +192,7 @@ Status SettingsApp::turn(const std::function<Status()>& work) {
 Status SettingsApp::change(PSSpecifier* specifier, id value) {
     if (PSTableCell* shown = controller_->cellForSpecifier(specifier)) shown->setValue(value);
     if (!specifier->performSetter(value))
-        return {"the setter of " + specifier->identifier() +
+        return Error{"the setter of " + specifier->identifier() +
                 " could not be sent (see the system log)"};
     return {};
 }
@@ -200,7 +200,7 @@ Status SettingsApp::change(PSSpecifier* specifier, id value) {
 Status SettingsApp::blockedByAlert() const {
     std::vector<Ref<UIAlertView>> alerts = paneAlerts();
     if (alerts.empty()) return {};
-    return {"the alert \"" + alerts.back()->title() +
+    return Error{"the alert \"" + alerts.back()->title() +
             "\" is in front of the list: answer it first (alert-tap TITLE)"};
 }
 
@@ -209,9 +209,9 @@ Status SettingsApp::set(const std::string& identifier, const std::string& value)
     if (Status blocked = blockedByAlert(); !blocked) return blocked;
     return turn([&]() -> Status {
         Ref<PSSpecifier> specifier = controller_->specifierForID(identifier);
-        if (!specifier) return {"the pane has no cell " + identifier};
+        if (!specifier) return Error{"the pane has no cell " + identifier};
         CellInput input = valueForInput(*specifier, value);
-        if (auto* error = std::get_if<CellInputError>(&input)) return {error->message};
+        if (auto* error = std::get_if<CellInputError>(&input)) return Error{error->message};
         return change(specifier, std::get<Ref<NSObject>>(input));
     });
 }
@@ -221,7 +221,7 @@ Status SettingsApp::tap(const std::string& identifier) {
     if (Status blocked = blockedByAlert(); !blocked) return blocked;
     return turn([&]() -> Status {
         Ref<PSSpecifier> specifier = controller_->specifierForID(identifier);
-        if (!specifier) return {"the pane has no cell " + identifier};
+        if (!specifier) return Error{"the pane has no cell " + identifier};
         switch (specifier->cellType()) {
         case PSSwitchCell: {
             PSTableCell* shown = controller_->cellForSpecifier(specifier);
@@ -231,10 +231,10 @@ Status SettingsApp::tap(const std::string& identifier) {
         case PSButtonCell:
         case PSLinkCell:
             if (!specifier->performAction())
-                return {"the action of " + identifier + " could not be sent (see the system log)"};
+                return Error{"the action of " + identifier + " could not be sent (see the system log)"};
             return {};
         default:
-            return {"the " + std::string(preferences::shortNameOf(specifier->cellType())) +
+            return Error{"the " + std::string(preferences::shortNameOf(specifier->cellType())) +
                     " cell " + identifier + " is not tapped (settings set " + identifier +
                     " VALUE)"};
         }
@@ -249,7 +249,7 @@ Status SettingsApp::tapAlertButton(const std::string& title) {
         for (std::int64_t i = 0; i < alert->numberOfButtons(); ++i)
             if (alert->buttonTitleAtIndex(i) == title)
                 return turn([&]() -> Status {
-                    if (!alert->clickButtonAtIndex(i)) return {"the alert is gone"};
+                    if (!alert->clickButtonAtIndex(i)) return Error{"the alert is gone"};
                     return {};
                 });
     }
@@ -257,7 +257,7 @@ Status SettingsApp::tapAlertButton(const std::string& title) {
     for (const Ref<UIAlertView>& alert : alerts)
         for (std::int64_t i = 0; i < alert->numberOfButtons(); ++i)
             shown += (shown.empty() ? "" : ", ") + alert->buttonTitleAtIndex(i);
-    return {"no alert of the pane has a button \"" + title + "\"" +
+    return Error{"no alert of the pane has a button \"" + title + "\"" +
             (shown.empty() ? std::string(" (none is shown)") : " (buttons: " + shown + ")")};
 }
 

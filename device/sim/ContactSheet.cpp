@@ -4,6 +4,8 @@
 
 namespace sim {
 
+using foundation::Error;
+
 namespace {
 
 constexpr double kShrink = 0.5;
@@ -24,7 +26,7 @@ void ContactSheet::clear() {
 }
 
 render::Status ContactSheet::add(const std::string& label, const render::Renderer& frame) {
-    if (frame.surface() == nullptr) return {"contact sheet: nothing has been drawn yet"};
+    if (frame.surface() == nullptr) return Error{"contact sheet: nothing has been drawn yet"};
     const int w = std::max(1, static_cast<int>(frame.pixelWidth() * kShrink));
     const int h = std::max(1, static_cast<int>(frame.pixelHeight() * kShrink));
     cairo_surface_t* cell = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -36,7 +38,7 @@ render::Status ContactSheet::add(const std::string& label, const render::Rendere
     cairo_destroy(cr);
     if (cairo_surface_status(cell) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(cell);
-        return {"contact sheet: out of memory"};
+        return Error{"contact sheet: out of memory"};
     }
     cells_.push_back(cell);
     labels_.push_back(label);
@@ -44,7 +46,7 @@ render::Status ContactSheet::add(const std::string& label, const render::Rendere
 }
 
 render::Status ContactSheet::writePng(const std::string& path, int columns) const {
-    if (cells_.empty()) return {"contact sheet: no frames were added"};
+    if (cells_.empty()) return Error{"contact sheet: no frames were added"};
     columns = std::clamp(columns, 1, static_cast<int>(cells_.size()));
     const int rows = (static_cast<int>(cells_.size()) + columns - 1) / columns;
     int cellW = 0, cellH = 0;
@@ -76,7 +78,7 @@ render::Status ContactSheet::writePng(const std::string& path, int columns) cons
     cairo_destroy(cr);
     render::Status written = render::writeSurfacePng(sheet, path);
     cairo_surface_destroy(sheet);
-    if (!written) return {"contact sheet: " + written.error};
+    if (!written) return Error{"contact sheet: " + written.error()};
     return {};
 }
 

@@ -185,7 +185,7 @@ void LiveSession::act(const KeyAction& action) {
         const std::string name = freshName(".png");
         (void)renderer_.render(studio_.scene());
         if (render::Status s = renderer_.writePng(name); !s.ok())
-            std::cerr << "snapshot: " << s.error << '\n';
+            std::cerr << "snapshot: " << s.error() << '\n';
         else
             std::cout << "snapshot " << name << std::endl;
         overlayChanged_ = true;
@@ -205,7 +205,7 @@ void LiveSession::act(const KeyAction& action) {
         if (settings_->isOpen()) {
             settings_->close();
         } else if (auto s = settings_->open(); !s) {
-            std::cerr << "Settings: " << s.error << '\n';
+            std::cerr << "Settings: " << s.error() << '\n';
         }
         overlayChanged_ = true;
         break;
@@ -286,7 +286,7 @@ void LiveSession::mouse(const WindowEvent& e) {
     const CGPoint p = toPoints(e.x, e.y);
     if (settings_ && settings_->isOpen()) {
         if (e.type != Type::MouseDown) return;
-        if (auto s = settings_->click(p); !s) std::cerr << "Settings: " << s.error << '\n';
+        if (auto s = settings_->click(p); !s) std::cerr << "Settings: " << s.error() << '\n';
         overlayChanged_ = true;
         return;
     }

@@ -14,7 +14,7 @@ namespace sim {
 namespace {
 
 void check(const Command& c, const springboard::Status& status) {
-    if (!status.ok()) throw c.error(status.error);
+    if (!status.ok()) throw c.error(status.error());
 }
 
 } // namespace

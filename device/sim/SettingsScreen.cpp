@@ -11,6 +11,7 @@
 
 namespace sim {
 
+using springboard::Error;
 using springboard::Status;
 
 SettingsScreen::SettingsScreen(SettingsFamily& settings) : app_(&settings.app) {}
@@ -35,7 +36,7 @@ void SettingsScreen::back() {
 }
 
 Status SettingsScreen::click(CGPoint p) {
-    if (!isOpen()) return {"the Settings app is not open"};
+    if (!isOpen()) return Error{"the Settings app is not open"};
     // The pane's alert first: it takes every touch while it is shown.
     auto alerts = UIAlertView::visibleAlerts();
     if (!alerts.empty()) {

@@ -131,7 +131,7 @@ void Simulator::installPackage(const Command& c, const std::string& package) {
     if (auto status =
             springboard::installPackage(package, foundation::DeviceRoot::get(), &installed);
         !status.ok())
-        throw c.error(status.error);
+        throw c.error(status.error());
     packageInstalled_ = true;
     foundation::SystemLog::shared().write(
         "dpkg: installed " + installed.name +
@@ -235,7 +235,7 @@ void Simulator::execute(const Command& c) {
                           "'color R G B'); " +
                           unchanged);
         if (auto status = host_->setWallpaperImage(c.text(0)); !status.ok())
-            throw c.error(status.error + "; " + unchanged);
+            throw c.error(status.error() + "; " + unchanged);
         return;
     }
     if (n == "rm") {
@@ -269,7 +269,7 @@ void Simulator::execute(const Command& c) {
         UIDevice::currentDevice()->setUserInterfaceIdiom(idiom_);
         auto status = n == "boot" ? host_->boot() : host_->respring();
         if (!status.ok())
-            throw c.error(status.error + (host_->isBooted() ? "" : "; the phone is not booted"));
+            throw c.error(status.error() + (host_->isBooted() ? "" : "; the phone is not booted"));
         bootTime_ = NSRunLoop::mainRunLoop()->now();
         return;
     }
@@ -540,7 +540,7 @@ void Simulator::snapshot(const std::filesystem::path& png) const {
     render::Renderer renderer;
     auto status = renderer.render(scene);
     if (status.ok()) status = renderer.writePng(png.string());
-    if (!status.ok()) throw ScriptError(status.error);
+    if (!status.ok()) throw ScriptError(status.error());
 }
 
 } // namespace sim

@@ -53,9 +53,9 @@ void installVideoCommands(Simulator& simulator) {
         if (c.text(0) == "add") {
             if (!sim.host().isBooted()) throw c.error("'sheet add' needs a booted phone");
             if (auto s = studio->sheet().add(c.text(1), studio->drawScreen()); !s.ok())
-                throw c.error(s.error);
+                throw c.error(s.error());
         } else if (c.text(0) == "write") {
-            if (auto s = studio->sheet().writePng(c.text(1)); !s.ok()) throw c.error(s.error);
+            if (auto s = studio->sheet().writePng(c.text(1)); !s.ok()) throw c.error(s.error());
             sim.noteOutput("contact sheet", c.text(1));
         } else {
             throw c.error(usage);

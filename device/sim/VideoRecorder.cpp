@@ -78,7 +78,7 @@ void VideoRecorder::encodeUntil(double clockTime) {
             render::Status r = renderer_.render(held_);
             heldDrawn_ = true;
             if (!r.ok() && renderer_.pixels() == nullptr) {
-                problem_ = Error{"video " + options_.path + ": " + r.error};
+                problem_ = Error{"video " + options_.path + ": " + r.error()};
                 return;
             }
             if (Status c = converter_->update(renderer_); !c) {

@@ -50,7 +50,7 @@ int installInto(const std::string& package, const std::string& root) {
     }
     springboard::InstalledPackage installed;
     if (auto status = springboard::installPackage(package, root, &installed); !status.ok()) {
-        std::cerr << "ondaline-sim install: " << status.error << '\n';
+        std::cerr << "ondaline-sim install: " << status.error() << '\n';
         return 1;
     }
     std::cout << "installed " << installed.name

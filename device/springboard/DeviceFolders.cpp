@@ -13,7 +13,7 @@ Status makeStandardFolders() {
         std::error_code ec;
         std::filesystem::create_directories(host, ec);
         if (ec)
-            return {std::string("cannot make the folder ") + folder + " (" + host.string() +
+            return Error{std::string("cannot make the folder ") + folder + " (" + host.string() +
                     "): " + ec.message()};
     }
     return {};

@@ -70,10 +70,10 @@ void addHostMethod(Class cls, const char* selector, const rt::TypedImp& imp, con
 
 Status registerHostClasses() {
     Registry& r = registry();
-    if (!r.classes.empty()) return {"the host classes are already registered"};
+    if (!r.classes.empty()) return Error{"the host classes are already registered"};
     for (const HostClassSpec& s : specs())
         if (objc_getClass(s.name))
-            return {std::string("cannot register the host class ") + s.name +
+            return Error{std::string("cannot register the host class ") + s.name +
                     ": a class of that name exists"};
     for (const HostClassSpec& s : specs()) {
         Class cls = objc_allocateClassPair(s.superclass(), s.name);
@@ -96,7 +96,7 @@ Status disposeHostClasses() {
         for (id o : alive)
             if (o->isKindOfClass(*it)) survivor = o;
         if (survivor) {
-            status.add({std::string("a ") + class_getName(*it) + " (" + survivor->description() +
+            status.add(Error{std::string("a ") + class_getName(*it) + " (" + survivor->description() +
                         ") outlived the host; its class stays registered"});
             kept.push_back(*it);
             continue;

@@ -57,16 +57,16 @@ std::string archiveError(archive* a) {
 
 Status readMember(archive* a, archive_entry* entry, std::vector<std::uint8_t>& out) {
     const la_int64_t size = archive_entry_size(entry);
-    if (size > kMaxMemberSize) return {"a member is larger than 512 MiB"};
+    if (size > kMaxMemberSize) return Error{"a member is larger than 512 MiB"};
     out.clear();
     std::uint8_t buffer[64 * 1024];
     for (;;) {
         la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
-        if (n < 0) return {archiveError(a)};
+        if (n < 0) return Error{archiveError(a)};
         if (n == 0) break;
         out.insert(out.end(), buffer, buffer + n);
         if (static_cast<la_int64_t>(out.size()) > kMaxMemberSize)
-            return {"a member is larger than 512 MiB"};
+            return Error{"a member is larger than 512 MiB"};
     }
     return {};
 }
@@ -78,12 +78,12 @@ Status readTar(const std::vector<std::uint8_t>& tar, bool controlOnly, Contents&
     archive_read_support_filter_all(a.get());
     archive_read_support_format_tar(a.get());
     if (archive_read_open_memory(a.get(), tar.data(), tar.size()) != ARCHIVE_OK)
-        return {archiveError(a.get())};
+        return Error{archiveError(a.get())};
     archive_entry* entry = nullptr;
     for (;;) {
         int r = archive_read_next_header(a.get(), &entry);
         if (r == ARCHIVE_EOF) break;
-        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return {archiveError(a.get())};
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Error{archiveError(a.get())};
         const char* rawName = archive_entry_pathname(entry);
         const std::string name = rawName ? rawName : "";
         std::optional<std::string> relative = plainRelative(name);
@@ -95,7 +95,7 @@ Status readTar(const std::vector<std::uint8_t>& tar, bool controlOnly, Contents&
             }
             continue;
         }
-        if (!relative) return {"the file name '" + name + "' leads out of the device root"};
+        if (!relative) return Error{"the file name '" + name + "' leads out of the device root"};
         if (relative->empty()) continue;
         Item item;
         item.relative = *relative;
@@ -108,7 +108,7 @@ Status readTar(const std::vector<std::uint8_t>& tar, bool controlOnly, Contents&
             if (Status s = readMember(a.get(), entry, item.bytes); !s) return s;
             break;
         default:
-            return {"'" + name + "' is a link, a FIFO or a device file, which are not installed"};
+            return Error{"'" + name + "' is a link, a FIFO or a device file, which are not installed"};
         }
         contents.items.push_back(std::move(item));
     }
@@ -119,13 +119,13 @@ Status readDeb(const fs::path& deb, Contents& contents) {
     ArchivePtr a(archive_read_new());
     archive_read_support_format_ar(a.get());
     if (archive_read_open_filename(a.get(), deb.c_str(), 64 * 1024) != ARCHIVE_OK)
-        return {archiveError(a.get())};
+        return Error{archiveError(a.get())};
     bool sawData = false;
     archive_entry* entry = nullptr;
     for (;;) {
         int r = archive_read_next_header(a.get(), &entry);
         if (r == ARCHIVE_EOF) break;
-        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return {archiveError(a.get())};
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Error{archiveError(a.get())};
         const std::string name = archive_entry_pathname(entry) ? archive_entry_pathname(entry) : "";
         const bool data = name.starts_with("data.tar");
         const bool control = name.starts_with("control.tar");
@@ -135,7 +135,7 @@ Status readDeb(const fs::path& deb, Contents& contents) {
         if (Status s = readTar(member, control, contents); !s) return s;
         sawData = sawData || data;
     }
-    if (!sawData) return {"it is not a Debian package (no data.tar member)"};
+    if (!sawData) return Error{"it is not a Debian package (no data.tar member)"};
     return {};
 }
 
@@ -164,15 +164,15 @@ Status readFolder(const fs::path& folder, Contents& contents) {
             int error = 0;
             if (foundation::file::readAll(it->path(), item.bytes, kMaxMemberSize, &error) !=
                 foundation::file::ReadStatus::Ok)
-                return {"cannot read '" + it->path().string() +
+                return Error{"cannot read '" + it->path().string() +
                         "': " + (error ? std::strerror(error) : "larger than 512 MiB")};
         } else {
-            return {"'" + relative.string() +
+            return Error{"'" + relative.string() +
                     "' is a link, a FIFO or a device file, which are not installed"};
         }
         contents.items.push_back(std::move(item));
     }
-    if (ec) return {ec.message()};
+    if (ec) return Error{ec.message()};
     return {};
 }
 
@@ -197,14 +197,14 @@ Status installPackage(const fs::path& package, const fs::path& root, InstalledPa
     const fs::file_status status = fs::status(package, ec);
     Contents contents;
     Status read;
-    if (ec || !fs::exists(status)) return {"cannot install " + what + ": no such file or folder"};
+    if (ec || !fs::exists(status)) return Error{"cannot install " + what + ": no such file or folder"};
     if (fs::is_directory(status))
         read = readFolder(package, contents);
     else if (fs::is_regular_file(status))
         read = readDeb(package, contents);
     else
-        return {"cannot install " + what + ": it is neither a .deb file nor a staged folder"};
-    if (!read) return {"cannot install " + what + ": " + read.error + "; nothing was installed"};
+        return Error{"cannot install " + what + ": it is neither a .deb file nor a staged folder"};
+    if (!read) return Error{"cannot install " + what + ": " + read.error() + "; nothing was installed"};
 
     InstalledPackage result;
     result.name = controlField(contents.control, "Package");
@@ -223,7 +223,7 @@ Status installPackage(const fs::path& package, const fs::path& root, InstalledPa
             result.files.push_back("/" + item.relative);
         }
         if (ec)
-            return {"cannot install " + what + ": writing '" + target.string() + "' failed (" +
+            return Error{"cannot install " + what + ": writing '" + target.string() + "' failed (" +
                     ec.message() + "); the installation stopped part-way"};
     }
     if (installed) *installed = std::move(result);

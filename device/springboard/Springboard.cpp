@@ -40,8 +40,8 @@ Springboard* Springboard::current() {
 // ---- Lifecycle ----
 
 Status Springboard::boot() {
-    if (booted_) return {"the springboard is already booted"};
-    if (gCurrent) return {"another springboard is booted in this process"};
+    if (booted_) return Error{"the springboard is already booted"};
+    if (gCurrent) return Error{"another springboard is booted in this process"};
     if (!config_.deviceRoot.empty()) foundation::DeviceRoot::set(config_.deviceRoot);
     UIScreen::mainScreen()->configure(config_.screenWidth, config_.screenHeight,
                                       config_.screenScale);
@@ -55,12 +55,12 @@ Status Springboard::boot() {
 Status Springboard::bootInTurn() {
     if (Status s = makeStandardFolders(); !s) return s;
     if (Status s = registerHostClasses(); !s) return s;
-    std::string companionError;
-    companion_ = companion::Companion::install(config_.companion, companionError);
-    if (!companion_) {
+    auto companion = companion::Companion::install(config_.companion);
+    if (!companion) {
         (void)disposeHostClasses();
-        return {companionError};
+        return Error{companion.error()};
     }
+    companion_ = std::move(*companion);
     gCurrent = this;
     booted_ = true;
     locked_ = true;
@@ -73,7 +73,7 @@ Status Springboard::bootInTurn() {
     (void)extensions_.loadAll({kHostBundles, kHostExecutable}); // nothing is loaded yet
     if (!config_.addonPath.empty()) {
         status = addon_.load(config_.addonPath);
-        if (!status) foundation::SystemLog::shared().write("springboard: " + status.error);
+        if (!status) foundation::SystemLog::shared().write("springboard: " + status.error());
     }
 
     window_ = make<UIWindow>();
@@ -114,8 +114,8 @@ Status Springboard::shutdown() {
     releaseHostObjects();
     // The add-on's static destructors release what it still holds of the host's views.
     status.add(addon_.unload());
-    status.add({extensions_.unloadAll()});
-    if (std::string error = companion_->uninstall(); !error.empty()) status.add({error});
+    status.add(extensions_.unloadAll());
+    status.add(companion_->uninstall());
     companion_.reset();
     status.add(disposeHostClasses());
     AVAudioSession::sharedInstance()->reset();

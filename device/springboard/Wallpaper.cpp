@@ -51,7 +51,7 @@ Status Wallpaper::sample(const render::Wallpaper& wallpaper, int width, int heig
     const render::Status drawn = renderer.render(scene);
     if (!drawn || !renderer.pixels()) {
         sums_.clear();
-        return {drawn.error.empty() ? "cannot draw the wallpaper" : drawn.error};
+        return Error{drawn.error().empty() ? "cannot draw the wallpaper" : drawn.error()};
     }
     width_ = renderer.pixelWidth();
     height_ = renderer.pixelHeight();

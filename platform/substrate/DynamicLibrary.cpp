@@ -4,6 +4,8 @@
 
 namespace substrate {
 
+using foundation::Error;
+
 namespace {
 std::string lastDlError() {
     const char* text = dlerror();
@@ -15,27 +17,28 @@ DynamicLibrary::~DynamicLibrary() {
     if (handle_) (void)unload();
 }
 
-std::string DynamicLibrary::load(const std::string& path) {
-    if (handle_) return "the " + what_ + " " + path_ + " is already loaded";
+foundation::Status DynamicLibrary::load(const std::string& path) {
+    if (handle_) return Error{"the " + what_ + " " + path_ + " is already loaded"};
     dlerror(); // clear a stale message
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return "cannot load the " + what_ + ": " + lastDlError();
+    if (!handle) return Error{"cannot load the " + what_ + ": " + lastDlError()};
     handle_ = handle;
     path_ = path;
     return {};
 }
 
-std::string DynamicLibrary::unload() {
+foundation::Status DynamicLibrary::unload() {
     if (!handle_) return {};
     dlerror();
     const int closed = dlclose(handle_);
     handle_ = nullptr;
-    if (closed != 0) return "cannot unload the " + what_ + " " + path_ + ": " + lastDlError();
+    if (closed != 0)
+        return Error{"cannot unload the " + what_ + " " + path_ + ": " + lastDlError()};
     if (void* still = dlopen(path_.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
         dlclose(still);
-        return "the " + what_ + " " + path_ +
-               " stayed loaded after dlclose (unique symbols or another reference pin it); its "
-               "state would survive into its next load";
+        return Error{"the " + what_ + " " + path_ +
+                     " stayed loaded after dlclose (unique symbols or another reference pin it); "
+                     "its state would survive into its next load"};
     }
     return {};
 }

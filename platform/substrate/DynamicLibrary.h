@@ -8,6 +8,8 @@
 // Errors are messages (empty on success) that name the library by `what` ("add-on", "pane").
 #pragma once
 
+#include "platform/foundation/Expected.h"
+
 #include <string>
 #include <utility>
 
@@ -21,9 +23,9 @@ public:
     DynamicLibrary& operator=(const DynamicLibrary&) = delete;
 
     // dlopen's message when the library cannot be loaded; an error when one is already loaded.
-    [[nodiscard]] std::string load(const std::string& path);
+    foundation::Status load(const std::string& path);
     // Nothing to do when nothing is loaded.
-    [[nodiscard]] std::string unload();
+    foundation::Status unload();
 
     [[nodiscard]] bool isLoaded() const { return handle_ != nullptr; }
     [[nodiscard]] const std::string& path() const { return path_; }

@@ -35,8 +35,9 @@ ExtensionLoader::~ExtensionLoader() {
     (void)unloadAll(); // nobody is left to hear about a failure
 }
 
-std::string ExtensionLoader::loadAll(const Process& process) {
-    if (!loaded_.empty()) return "the add-ons of " + process.executable + " are already loaded";
+foundation::Status ExtensionLoader::loadAll(const Process& process) {
+    if (!loaded_.empty())
+        return foundation::Error{"the add-ons of " + process.executable + " are already loaded"};
     const std::string folder = kDynamicLibrariesFolder;
     for (const std::string& name : libraryNames()) {
         const std::string stem =
@@ -48,11 +49,10 @@ std::string ExtensionLoader::loadAll(const Process& process) {
             log("skipped " + library + ": it has no filter " + stem + ".plist");
             continue;
         }
-        std::string problem;
-        std::optional<Filter> filter = readFilter(filterPath, problem);
+        foundation::Expected<Filter> filter = readFilter(filterPath);
         if (!filter) {
             log("skipped " + library + ": its filter " + stem +
-                ".plist cannot be read: " + problem);
+                ".plist cannot be read: " + filter.error());
             continue;
         }
         if (!filter->matches(process)) continue;
@@ -62,9 +62,9 @@ std::string ExtensionLoader::loadAll(const Process& process) {
             continue;
         }
         auto loaded = std::make_unique<DynamicLibrary>("add-on " + name);
-        if (std::string error = loaded->load(foundation::DeviceRoot::resolve(library).string());
-            !error.empty()) {
-            log("skipped " + library + ": " + error);
+        if (foundation::Status s = loaded->load(foundation::DeviceRoot::resolve(library).string());
+            !s) {
+            log("skipped " + library + ": " + s.error());
             continue;
         }
         log("loaded " + library);
@@ -73,14 +73,13 @@ std::string ExtensionLoader::loadAll(const Process& process) {
     return {};
 }
 
-std::string ExtensionLoader::unloadAll() {
-    std::string errors;
+foundation::Status ExtensionLoader::unloadAll() {
+    foundation::Status all;
     while (!loaded_.empty()) {
-        if (std::string error = loaded_.back().library->unload(); !error.empty())
-            errors += (errors.empty() ? "" : "\n") + error;
+        all.add(loaded_.back().library->unload());
         loaded_.pop_back();
     }
-    return errors;
+    return all;
 }
 
 std::vector<std::string> ExtensionLoader::loaded() const {

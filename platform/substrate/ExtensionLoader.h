@@ -9,6 +9,8 @@
 // each library afresh (a rebuilt add-on is picked up).
 #pragma once
 
+#include "platform/foundation/Expected.h"
+
 #include "platform/substrate/DynamicLibrary.h"
 #include "platform/substrate/Filter.h"
 
@@ -30,9 +32,9 @@ public:
     ExtensionLoader& operator=(const ExtensionLoader&) = delete;
 
     // Loads what the folder holds for `process`; an error when libraries are already loaded.
-    [[nodiscard]] std::string loadAll(const Process& process);
+    foundation::Status loadAll(const Process& process);
     // Every failure to unload, one a line; empty on success.
-    [[nodiscard]] std::string unloadAll();
+    foundation::Status unloadAll();
 
     // The phone paths of the loaded libraries, in load order.
     [[nodiscard]] std::vector<std::string> loaded() const;

@@ -49,25 +49,21 @@ bool Filter::matches(const Process& process) const {
                     : std::find(results.begin(), results.end(), false) == results.end();
 }
 
-std::optional<Filter> readFilter(const std::string& phonePath, std::string& problem) {
+foundation::Expected<Filter> readFilter(const std::string& phonePath) {
     Ref<NSDictionary> root = cast<NSDictionary>(foundation::plist::readFile(phonePath));
     if (!root) {
-        problem = "it is not a property list (XML or binary)";
-        return std::nullopt;
+        return foundation::Error{"it is not a property list (XML or binary)"};
     }
     auto* filter = cast<NSDictionary>(root->objectForKey("Filter"));
     if (!filter) {
-        problem = "it has no Filter dictionary";
-        return std::nullopt;
+        return foundation::Error{"it has no Filter dictionary"};
     }
     Filter result;
     for (auto [key, list] :
          {std::pair{"Bundles", &result.bundles}, std::pair{"Classes", &result.classes},
           std::pair{"Executables", &result.executables}})
-        if (!readStrings(*filter, key, *list)) {
-            problem = std::string("its ") + key + " is not an array of strings";
-            return std::nullopt;
-        }
+        if (!readStrings(*filter, key, *list))
+            return foundation::Error{std::string("its ") + key + " is not an array of strings"};
     if (auto* mode = cast<NSString>(filter->objectForKey("Mode")))
         result.matchAny = mode->string() == "Any";
     return result;

@@ -13,6 +13,8 @@
 // property lists (what libplist reads); the old text form is not read.
 #pragma once
 
+#include "platform/foundation/Expected.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,6 @@ struct Filter {
 
 // The filter in a property-list file at a phone path. Nothing, with `problem` saying why, when the
 // file is not a dictionary with a `Filter` dictionary whose kinds are arrays of strings.
-std::optional<Filter> readFilter(const std::string& phonePath, std::string& problem);
+foundation::Expected<Filter> readFilter(const std::string& phonePath);
 
 } // namespace substrate

@@ -42,7 +42,7 @@ protected:
     }
     void open() {
         const settings_app::Status s = app.open(PANE_PATH);
-        ASSERT_TRUE(s.ok()) << s.error;
+        ASSERT_TRUE(s.ok()) << s.error();
     }
     // The stored switch: nothing, or the boolean object the file holds.
     static std::optional<bool> stored(const char* key) {
@@ -166,7 +166,7 @@ TEST_F(PaneTest, SwitchesAlertsAndResprings) {
             SCOPED_TRACE(std::string(step.target) + " " + (step.value ? step.value : "(answer)"));
             const settings_app::Status s = step.kind == Step::Set ? app.set(step.target, step.value)
                                                                   : app.tapAlertButton(step.target);
-            ASSERT_TRUE(s.ok()) << s.error;
+            ASSERT_TRUE(s.ok()) << s.error();
             const auto alerts = app.alerts();
             if (step.alert) {
                 ASSERT_EQ(alerts.size(), 1u);

@@ -323,9 +323,9 @@ TEST(Renderer, WallpaperImageCoversTheScreenAndNodeImagesFillTheirBounds) {
     scene.wallpaper.imagePath = png;
     Node picture;
     picture.frame = CGRectMake(0, 70, 40, 20);
-    std::string error;
-    picture.image = render::Image::fromPng(png, error);
-    ASSERT_TRUE(picture.image) << error;
+    auto loaded = render::Image::fromPng(png);
+    ASSERT_TRUE(loaded) << loaded.error();
+    picture.image = *loaded;
     scene.roots.push_back(picture);
 
     Renderer r;
@@ -359,7 +359,7 @@ TEST(Renderer, WallpaperImageCoversTheScreenAndNodeImagesFillTheirBounds) {
     for (int frame = 0; frame < 2; ++frame) {
         const render::Status status = r.render(scene);
         EXPECT_FALSE(status.ok());
-        EXPECT_NE(status.error.find("missing.png"), std::string::npos) << status.error;
+        EXPECT_NE(status.error().find("missing.png"), std::string::npos) << status.error();
         expectColour(r, 1, {50, 40}, kSky, "colour in place of a missing wallpaper");
     }
 }
@@ -418,9 +418,9 @@ TEST(Renderer, RedrawingOnlyTheDamageGivesTheFrameAFreshRendererDraws) {
     TempDir dir;
     const std::string bands = (dir.path / "bands.png").string();
     writeBandsPng(bands);
-    std::string error;
-    const auto image = render::Image::fromPng(bands, error);
-    ASSERT_TRUE(image) << error;
+    auto loaded = render::Image::fromPng(bands);
+    ASSERT_TRUE(loaded) << loaded.error();
+    const std::shared_ptr<const render::Image>& image = *loaded;
 
     std::uint64_t seed = 12345;
     auto next = [&] {

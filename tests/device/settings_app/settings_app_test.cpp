@@ -28,7 +28,7 @@ protected:
         c.deviceRoot = root.path();
         board = std::make_unique<springboard::Springboard>(c);
         const springboard::Status s = board->boot();
-        EXPECT_TRUE(s.ok()) << s.error;
+        EXPECT_TRUE(s.ok()) << s.error();
         return *board;
     }
     static bool logHas(const std::string& fragment) {
@@ -75,7 +75,7 @@ TEST_F(SettingsAppTest, TheRespringRestartsTheHostAfterTheTurnNotInsideIt) {
         // Without the device asking, the queued restart runs when the run loop next runs.
         NSRunLoop::mainRunLoop()->runFor(0.01);
         EXPECT_EQ(commands.restarts(), 1);
-        EXPECT_TRUE(commands.lastRestart().ok()) << commands.lastRestart().error;
+        EXPECT_TRUE(commands.lastRestart().ok()) << commands.lastRestart().error();
         EXPECT_FALSE(commands.hasQueued());
         EXPECT_FALSE(oldController);
         EXPECT_TRUE(host.isBooted());
@@ -110,7 +110,7 @@ TEST_F(SettingsAppTest, ThePanesRespringRestartsTheHostRightAfterTheAnswer) {
     ASSERT_TRUE(app.tapAlertButton("Respring").ok());
     EXPECT_EQ(commands.received(), std::vector<std::string>{"killall backboardd"});
     EXPECT_EQ(commands.restarts(), 1);
-    EXPECT_TRUE(commands.lastRestart().ok()) << commands.lastRestart().error;
+    EXPECT_TRUE(commands.lastRestart().ok()) << commands.lastRestart().error();
     EXPECT_FALSE(oldController);
     EXPECT_TRUE(host.isBooted());
     EXPECT_EQ(preferences::readValue(kDomain, "visualizer"), NSNumber::yes());
@@ -129,14 +129,14 @@ TEST_F(SettingsAppTest, ThePanesRespringRestartsTheHostRightAfterTheAnswer) {
 TEST_F(SettingsAppTest, APaneThatCannotBeShownIsReported) {
     settings_app::SettingsApp app;
     const settings_app::Status missing = app.open((root.path() / "Nothing.so").string());
-    EXPECT_NE(missing.error.find("cannot load the pane"), std::string::npos) << missing.error;
+    EXPECT_NE(missing.error().find("cannot load the pane"), std::string::npos) << missing.error();
     // A library that registers no "<Name>ListController".
     const std::string platform =
         std::filesystem::path(PANE_PATH).parent_path().parent_path() / "libplatform.so";
     const settings_app::Status noClass = app.open(platform);
-    EXPECT_NE(noClass.error.find("registers no list controller libplatformListController"),
+    EXPECT_NE(noClass.error().find("registers no list controller libplatformListController"),
               std::string::npos)
-        << noClass.error;
+        << noClass.error();
     EXPECT_FALSE(app.isOpen());
     EXPECT_EQ(settings_app::SettingsApp::controllerClassFor("/x/OndalinePreferences.so"),
               "OndalinePreferencesListController");
@@ -154,7 +154,7 @@ TEST_F(SettingsAppTest, ClosingUnloadsThePaneAndItsClassAndReopeningStartsAfresh
     ASSERT_TRUE(app.set("On/Off", "on").ok());
     ASSERT_EQ(app.alerts().size(), 1u);
     const settings_app::Status closed = app.close();
-    ASSERT_TRUE(closed.ok()) << closed.error;
+    ASSERT_TRUE(closed.ok()) << closed.error();
     EXPECT_EQ(objc_getClass("OndalinePreferencesListController"), nullptr);
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty()); // the alert left with the app
     EXPECT_FALSE(app.set("On/Off", "on").ok());
@@ -191,18 +191,18 @@ TEST_F(SettingsAppTest, InputTheListCannotTakeIsRefused) {
     };
     for (const Case& c : cases) {
         const settings_app::Status s = c.tap ? app.tap(c.cell) : app.set(c.cell, c.value);
-        EXPECT_NE(s.error.find(c.error), std::string::npos)
-            << c.cell << " " << (c.value ? c.value : "(tap)") << ": " << s.error;
+        EXPECT_NE(s.error().find(c.error), std::string::npos)
+            << c.cell << " " << (c.value ? c.value : "(tap)") << ": " << s.error();
     }
     EXPECT_FALSE(std::filesystem::exists(root.host(kFile)));
     EXPECT_TRUE(app.alerts().empty());
-    EXPECT_NE(app.tapAlertButton("Cancel").error.find("none is shown"), std::string::npos);
+    EXPECT_NE(app.tapAlertButton("Cancel").error().find("none is shown"), std::string::npos);
 
     // The pane's alert is modal: the list waits for its answer.
     ASSERT_TRUE(app.set("On/Off", "on").ok());
-    EXPECT_NE(app.set("form", "lotus").error.find("answer it first"), std::string::npos);
-    EXPECT_NE(app.tap("respring").error.find("answer it first"), std::string::npos);
-    EXPECT_NE(app.tapAlertButton("YES").error.find("buttons: Cancel, Respring"), std::string::npos);
+    EXPECT_NE(app.set("form", "lotus").error().find("answer it first"), std::string::npos);
+    EXPECT_NE(app.tap("respring").error().find("answer it first"), std::string::npos);
+    EXPECT_NE(app.tapAlertButton("YES").error().find("buttons: Cancel, Respring"), std::string::npos);
     ASSERT_TRUE(app.tapAlertButton("Cancel").ok());
     EXPECT_TRUE(app.set("form", "lotus").ok());
 }

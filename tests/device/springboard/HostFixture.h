@@ -29,7 +29,7 @@ protected:
     springboard::Springboard& boot(springboard::Configuration c) {
         board = std::make_unique<springboard::Springboard>(std::move(c));
         const springboard::Status status = board->boot();
-        EXPECT_TRUE(status.ok()) << status.error;
+        EXPECT_TRUE(status.ok()) << status.error();
         return *board;
     }
     springboard::Springboard& boot() { return boot(config()); }

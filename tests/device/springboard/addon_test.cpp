@@ -11,9 +11,9 @@ TEST_F(HostTest, AnAddonThatCannotBeLoadedIsReportedAndTheHostBootsWithoutIt) {
     c.addonPath = (root.path() / "libMissing.so").string();
     springboard::Springboard sb(c);
     const springboard::Status status = sb.boot();
-    EXPECT_NE(status.error.find("cannot load the add-on"), std::string::npos) << status.error;
-    EXPECT_NE(status.error.find("libMissing.so: cannot open shared object file"), std::string::npos)
-        << status.error;
+    EXPECT_NE(status.error().find("cannot load the add-on"), std::string::npos) << status.error();
+    EXPECT_NE(status.error().find("libMissing.so: cannot open shared object file"), std::string::npos)
+        << status.error();
     EXPECT_TRUE(sb.isBooted());
     EXPECT_FALSE(sb.isAddonLoaded());
     EXPECT_NE(sb.lockScreenView(), nullptr);
@@ -57,7 +57,7 @@ TEST_F(HostTest, RespringUnloadsTheAddonAndItsHooksGoIntoTheNewClasses) {
     auto& sb = boot(withProbe(config()));
     foundation::SystemLog::shared().clear();
     const springboard::Status status = sb.respring();
-    ASSERT_TRUE(status.ok()) << status.error;
+    ASSERT_TRUE(status.ok()) << status.error();
     const Lines lines = probeLines();
     ASSERT_GE(lines.size(), 3u);
     // Taking the view out of the window is the last thing the old add-on sees before it unloads;
@@ -140,7 +140,7 @@ TEST_F(HostTest, TheAddonBuildsItsVisualizerInTheHostsViewsAndLivesThroughEveryE
     sb.lockButton();
     EXPECT_TRUE(sb.isLocked());
     const springboard::Status status = sb.respring();
-    EXPECT_TRUE(status.ok()) << status.error;
+    EXPECT_TRUE(status.ok()) << status.error();
     EXPECT_FALSE(part("_foregroundLockView")->subviews().empty());
 }
 
@@ -149,7 +149,7 @@ TEST_F(HostTest, RespringUnloadsTheAddonAndLoadsItAgainIntoTheNewClasses) {
     c.addonPath = kAddon;
     auto& sb = boot(c);
     const springboard::Status status = sb.respring();
-    EXPECT_TRUE(status.ok()) << status.error;
+    EXPECT_TRUE(status.ok()) << status.error();
     EXPECT_TRUE(sb.isAddonLoaded());
     EXPECT_TRUE(class_respondsToSelector(objc_getClass("SBLockScreenView"), rt::sel("checkPeak")));
 }

@@ -113,6 +113,6 @@ TEST_F(HostTest, ASecondBootIsRefused) {
     EXPECT_FALSE(sb.boot().ok());
     springboard::Springboard other(config());
     const springboard::Status status = other.boot();
-    EXPECT_NE(status.error.find("another springboard"), std::string::npos) << status.error;
+    EXPECT_NE(status.error().find("another springboard"), std::string::npos) << status.error();
     EXPECT_EQ(springboard::Springboard::current(), &sb);
 }

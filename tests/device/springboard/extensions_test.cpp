@@ -68,7 +68,7 @@ TEST_F(ExtensionsTest, OnlyLibrariesWhoseFilterNamesTheHostAreLoadedInNameOrder)
     foundation::SystemLog::shared().clear();
     std::filesystem::remove(root.host(kFolder + "/Zeta.so"));
     const springboard::Status status = sb.respring();
-    ASSERT_TRUE(status.ok()) << status.error;
+    ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_EQ(logCount("probe: unloaded"), 2u);
     EXPECT_EQ(logCount("probe: installed, load 1"), 1u);
     EXPECT_EQ(sb.loadedExtensions(), std::vector<std::string>{kFolder + "/Alpha.so"});
@@ -120,14 +120,13 @@ TEST_F(HostTest, FiltersOfTheWrongShapeAreNotRead) {
     };
     for (const Case& c : cases) {
         root.write("/f.plist", c.text);
-        std::string problem;
-        EXPECT_FALSE(substrate::readFilter("/f.plist", problem)) << c.text;
-        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        auto read = substrate::readFilter("/f.plist");
+        EXPECT_FALSE(read) << c.text;
+        EXPECT_NE(read.error().find(c.problem), std::string::npos) << read.error();
     }
     root.write("/f.plist", filter("Bundles", "com.apple.springboard", true));
-    std::string problem;
-    auto read = substrate::readFilter("/f.plist", problem);
-    ASSERT_TRUE(read) << problem;
+    auto read = substrate::readFilter("/f.plist");
+    ASSERT_TRUE(read) << read.error();
     EXPECT_EQ(read->bundles, std::vector<std::string>{"com.apple.springboard"});
     EXPECT_TRUE(read->matchAny);
 }

@@ -115,7 +115,7 @@ TEST(AddonPackage, InstallingTheBuiltPackagePutsEachFileWhereThePhoneKeepsIt) {
     springboard::InstalledPackage installed;
     const springboard::Status status =
         springboard::installPackage(kPackage, root.path(), &installed);
-    ASSERT_TRUE(status.ok()) << status.error;
+    ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_EQ(installed.name, "com.kestrow.ondaline");
     for (const char* location : kLocations) {
         EXPECT_TRUE(fs::is_regular_file(root.host(location))) << location;
@@ -161,8 +161,8 @@ TEST(AddonPackage, APackageThatWouldLeaveTheRootOrHoldsALinkIsRefusedWhole) {
         const fs::path root = scratch.path() / "root";
         fs::create_directories(root);
         const springboard::Status status = springboard::installPackage(deb, root);
-        EXPECT_NE(status.error.find(c.problem), std::string::npos) << status.error;
-        EXPECT_NE(status.error.find("nothing was installed"), std::string::npos) << status.error;
+        EXPECT_NE(status.error().find(c.problem), std::string::npos) << status.error();
+        EXPECT_NE(status.error().find("nothing was installed"), std::string::npos) << status.error();
         EXPECT_TRUE(fs::is_empty(root));
         EXPECT_FALSE(fs::exists(scratch.path() / "outside.txt"));
     }

@@ -56,7 +56,7 @@ TEST_F(HostTest, RespringDisposesTheClassesAndBootsAFreshHost) {
     EXPECT_FALSE(AVAudioSession::sharedInstance()->isActive());
 
     const springboard::Status booted = sb.boot();
-    ASSERT_TRUE(booted.ok()) << booted.error;
+    ASSERT_TRUE(booted.ok()) << booted.error();
     for (const char* name : kHostClasses)
         EXPECT_NE(objc_getClass(name), nullptr) << name;
     // New classes carry the host's own methods only: the hook went with the old class.
@@ -76,12 +76,12 @@ TEST_F(HostTest, AHostObjectThatOutlivesTheHostKeepsItsClassAndIsReported) {
     auto& sb = boot();
     Ref<UIView> kept = sb.lockScreenView(); // someone holds on to the lock-screen view
     const springboard::Status down = sb.shutdown();
-    EXPECT_NE(down.error.find("SBLockScreenView"), std::string::npos) << down.error;
+    EXPECT_NE(down.error().find("SBLockScreenView"), std::string::npos) << down.error();
     EXPECT_NE(objc_getClass("SBLockScreenView"), nullptr);
     EXPECT_STREQ(class_getName(object_getClass(kept)), "SBLockScreenView"); // still a valid class
     EXPECT_EQ(objc_getClass("SBBacklightController"), nullptr);
 
     const springboard::Status again = sb.boot();
-    EXPECT_NE(again.error.find("SBLockScreenView"), std::string::npos) << again.error;
+    EXPECT_NE(again.error().find("SBLockScreenView"), std::string::npos) << again.error();
     EXPECT_FALSE(sb.isBooted());
 }

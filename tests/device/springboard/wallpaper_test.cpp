@@ -72,7 +72,7 @@ TEST_F(HostTest, AWallpaperThatCannotBeLoadedIsReportedAndTheOldOneStays) {
     sb.setWallpaperColor(1, 1, 0);
     const springboard::Status status = sb.setWallpaperImage((root.path() / "missing.png").string());
     EXPECT_FALSE(status.ok());
-    EXPECT_NE(status.error.find("missing.png"), std::string::npos) << status.error;
+    EXPECT_NE(status.error().find("missing.png"), std::string::npos) << status.error();
     EXPECT_TRUE(sb.wallpaper().imagePath.empty());
     expectColour(averageUnder(sb.lockScreenView(), CGRectZero), 1, 1, 0, "kept");
 }
