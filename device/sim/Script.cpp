@@ -44,21 +44,30 @@ long long Command::integer(std::size_t i) const {
 
 double Command::duration(std::size_t i, std::size_t* used) const {
     const std::string& s = text(i);
-    auto parse = [&](const std::string& digits) {
+    // `unit` is the duration of one of the words' units in seconds.
+    const bool inTicks =
+        i + 1 < words.size() && (words[i + 1].text == "ticks" || words[i + 1].text == "tick");
+    auto parse = [&](const std::string& digits, double unit) {
         char* end = nullptr;
         double v = std::strtod(digits.c_str(), &end);
         if (digits.empty() || *end != '\0' || !std::isfinite(v) || v < 0)
             throw error("'" + s + "' is not a duration (1.5s, 200ms or N ticks)");
-        return v;
+        const double seconds = v * unit;
+        // The virtual clock runs every tick of the time asked for, about 0.4 s of CPU for a
+        // simulated hour: a longer time than this would not end in any sensible time.
+        if (seconds > kLongestDuration)
+            throw error("'" + (inTicks ? s + " " + words[i + 1].text : s) +
+                        "' is longer than a simulated year");
+        return seconds;
     };
-    if (i + 1 < words.size() && (words[i + 1].text == "ticks" || words[i + 1].text == "tick")) {
+    if (inTicks) {
         if (used) *used = 2;
-        return parse(s) * kTickSeconds;
+        return parse(s, kTickSeconds);
     }
     if (used) *used = 1;
     if (s.size() > 2 && s.compare(s.size() - 2, 2, "ms") == 0)
-        return parse(s.substr(0, s.size() - 2)) / 1000.0;
-    if (s.size() > 1 && s.back() == 's') return parse(s.substr(0, s.size() - 1));
+        return parse(s.substr(0, s.size() - 2), 0.001);
+    if (s.size() > 1 && s.back() == 's') return parse(s.substr(0, s.size() - 1), 1);
     throw error("'" + s + "' is not a duration (1.5s, 200ms or N ticks)");
 }
 

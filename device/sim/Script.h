@@ -37,8 +37,8 @@ public:
     [[nodiscard]] const std::string& text(std::size_t i) const;
     [[nodiscard]] double number(std::size_t i) const;
     [[nodiscard]] long long integer(std::size_t i) const;
-    // "1.5s", "200ms", or "N ticks" (two words; a tick is 0.02 s) starting at word i; `used`
-    // receives how many words it took.
+    // "1.5s", "200ms", or "N ticks" (two words; a tick is 0.02 s) starting at word i, at most
+    // `kLongestDuration`; `used` receives how many words it took.
     [[nodiscard]] double duration(std::size_t i, std::size_t* used = nullptr) const;
     // Everything from word i on, joined by single spaces.
     [[nodiscard]] std::string rest(std::size_t i) const;
@@ -53,5 +53,7 @@ std::vector<Command> loadScript(const std::string& path);
 std::string quoteWord(const std::string& word);
 
 inline constexpr double kTickSeconds = 0.02;
+// A simulated year (365 days): the longest duration a script may ask for.
+inline constexpr double kLongestDuration = 365.0 * 24 * 3600;
 
 } // namespace sim

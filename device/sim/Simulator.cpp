@@ -2,6 +2,8 @@
 
 #include "device/sim/SettingsFamily.h"
 
+#include "device/sim/CommandSyntax.h"
+
 #include "device/render/Renderer.h"
 #include "device/render/ViewScene.h"
 #include "device/sim/StateDump.h"
@@ -30,29 +32,6 @@ namespace {
 
 constexpr const char* kPreferences =
     "/var/mobile/Library/Preferences/com.Kestrow.OndalinePreferences.plist";
-
-// "2026-12-18T13:00:00Z", "2026-12-18T13:00:00+01:00" or "2026-12-18 13:00:00" (UTC).
-std::optional<double> parseIso8601(const std::string& s) {
-    std::tm tm{};
-    int offsetSign = 0, oh = 0, om = 0;
-    double fraction = 0;
-    const char* p = strptime(s.c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
-    if (!p) p = strptime(s.c_str(), "%Y-%m-%d %H:%M:%S", &tm);
-    if (!p) return std::nullopt;
-    if (*p == '.') {
-        char* end = nullptr;
-        fraction = std::strtod(p, &end);
-        p = end;
-    }
-    if (*p == 'Z') ++p;
-    else if (*p == '+' || *p == '-') {
-        offsetSign = *p == '+' ? 1 : -1;
-        if (std::sscanf(p + 1, "%2d:%2d", &oh, &om) != 2) return std::nullopt;
-        p += 6;
-    }
-    if (*p) return std::nullopt;
-    return static_cast<double>(timegm(&tm)) + fraction - offsetSign * (oh * 3600 + om * 60);
-}
 
 Ref<NSObject> preferenceValue(const Word& w) {
     if (!w.quoted) {
@@ -89,6 +68,8 @@ std::string Simulator::defaultAddonPath() {
 }
 
 void Simulator::run(const std::vector<Command>& script) {
+    // A line whose words are wrong fails the script before anything runs.
+    checkSyntax(script);
     for (const Command& c : script) {
         execute(c);
         for (auto& hook : afterCommand_) hook(*this);
@@ -119,10 +100,11 @@ void Simulator::requireBooted(const Command& c) const {
 void Simulator::wait(double seconds) { NSRunLoop::mainRunLoop()->runFor(seconds); }
 
 void Simulator::execute(const Command& c) {
+    checkSyntax(c);
     const std::string& n = c.name;
     if (auto it = commands_.find(n); it != commands_.end()) return it->second(*this, c);
     if (n == "screen" || n == "clock" || n == "companion" || n == "seed" ||
-        n == "autolock")
+        n == "autolock" || n == "loglines")
         return configure(c);
     if (n == "mic") return microphone(c);
     if (n == "pref" || n == "pref-delete" || n == "pref-file") return preference(c);
@@ -239,6 +221,8 @@ void Simulator::configure(const Command& c) {
             if (!(seconds > 0)) throw c.error("usage: autolock SECONDS|never (SECONDS above 0)");
             config_.idleSeconds = seconds;
         }
+    } else if (c.name == "loglines") {
+        foundation::SystemLog::shared().setCapacity(static_cast<std::size_t>(c.integer(0)));
     } else if (c.name == "seed") {
         c.expectWords(1, 1, "seed N");
         foundation::seedRandom(static_cast<std::uint64_t>(c.integer(0)));
