@@ -102,6 +102,8 @@ TEST(CommandSyntax, ReadsIsoDates) {
     EXPECT_EQ(sim::parseIso8601("2026-12-18T13:00:00Z"), 1797598800.0);
     EXPECT_EQ(sim::parseIso8601("2026-12-18T14:30:00+01:30"), 1797598800.0);
     EXPECT_EQ(sim::parseIso8601("2026-12-18 13:00:00.5"), 1797598800.5);
+    // A short offset is read as far as it goes (it once sent the reader past the end).
+    EXPECT_EQ(sim::parseIso8601("2026-12-18T14:02:00+1:2"), 1797598800.0);
     for (const char* bad : {"2026-12-18", "2026-12-18T13:00:00+1", "2026-12-18T13:00:00Zx"})
         EXPECT_FALSE(sim::parseIso8601(bad)) << bad;
 }
