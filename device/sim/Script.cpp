@@ -8,8 +8,13 @@
 
 namespace sim {
 
+const std::string& Command::fileName() const {
+    static const std::string unnamed;
+    return file ? *file : unnamed;
+}
+
 ScriptError Command::error(const std::string& message) const {
-    return ScriptError(file + ":" + std::to_string(line) + ": " + message);
+    return ScriptError(fileName() + ":" + std::to_string(line) + ": " + message);
 }
 
 void Command::expectWords(std::size_t min, std::size_t max, const char* usage) const {
@@ -82,6 +87,7 @@ std::string Command::rest(std::size_t i) const {
 
 std::vector<Command> parseScript(const std::string& text, const std::string& fileName) {
     std::vector<Command> commands;
+    const auto file = std::make_shared<const std::string>(fileName);
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
@@ -89,7 +95,7 @@ std::vector<Command> parseScript(const std::string& text, const std::string& fil
         ++lineNo;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         Command cmd;
-        cmd.file = fileName;
+        cmd.file = file;
         cmd.line = lineNo;
         std::vector<Word> words;
         std::size_t i = 0;

@@ -5,6 +5,7 @@
 // runs, through the typed readers of `Command`, which report `FILE:LINE: message`.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,11 +25,14 @@ struct Word {
 
 class Command {
 public:
-    std::string file;
+    // The script's name, shared by all its commands: a long script costs its words, not one copy
+    // of its name a line.
+    std::shared_ptr<const std::string> file;
     int line = 0;
     std::string name;
     std::vector<Word> words; // after the name
 
+    [[nodiscard]] const std::string& fileName() const;
     [[nodiscard]] std::size_t size() const { return words.size(); }
     [[nodiscard]] ScriptError error(const std::string& message) const;
     // Fails unless the command has between `min` and `max` words after its name.

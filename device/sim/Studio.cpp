@@ -52,7 +52,7 @@ void Studio::startVideo(const Command& c, const std::string& path, int fps) {
     options.path = path;
     options.fps = fps;
     options.progress = progress_;
-    if (auto it = plannedSeconds_.find({c.file, c.line}); it != plannedSeconds_.end())
+    if (auto it = plannedSeconds_.find({c.fileName(), c.line}); it != plannedSeconds_.end())
         options.expectedSeconds = it->second;
     auto recorder = VideoRecorder::start(options, [this] { return scene(); });
     if (!recorder) throw c.error(recorder.error());
@@ -87,7 +87,7 @@ void Studio::planVideoLengths(const std::vector<Command>& script) {
         const bool isStart = c.name == "video" && c.size() >= 1 && c.text(0) == "start";
         const bool isStop = c.name == "video" && c.size() >= 1 && c.text(0) == "stop";
         if (start && (isStart || isStop)) {
-            plannedSeconds_[{start->file, start->line}] = seconds;
+            plannedSeconds_[{start->fileName(), start->line}] = seconds;
             start = nullptr;
         }
         if (isStart) {
@@ -97,7 +97,7 @@ void Studio::planVideoLengths(const std::vector<Command>& script) {
             seconds += commandSeconds(c);
         }
     }
-    if (start) plannedSeconds_[{start->file, start->line}] = seconds;
+    if (start) plannedSeconds_[{start->fileName(), start->line}] = seconds;
 }
 
 const render::Renderer& Studio::drawScreen() {
