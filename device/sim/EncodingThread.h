@@ -25,7 +25,7 @@ namespace sim {
 class EncodingThread {
 public:
     explicit EncodingThread(std::unique_ptr<VideoEncoder> encoder);
-    // Stops the thread; an encoder that was not finished removes its temporary file.
+    // Stops the thread; an encoder that was not finished removes its file.
     ~EncodingThread();
     EncodingThread(const EncodingThread&) = delete;
     EncodingThread& operator=(const EncodingThread&) = delete;

@@ -1,6 +1,7 @@
 #include "device/sim/VideoEncoder.h"
 
 #include "platform/audio/engine/FfmpegSupport.h"
+#include "platform/audio/engine/FragmentedMp4.h"
 #include "platform/audio/engine/Pcm.h"
 
 extern "C" {
@@ -19,21 +20,11 @@ using audio::Error;
 using audio::Status;
 namespace ff = audio::ffmpeg;
 
-namespace {
-
-std::string temporaryName(const std::string& path) {
-    std::filesystem::path p(path);
-    return (p.parent_path() / ("." + p.filename().string() + ".part")).string();
-}
-
-} // namespace
-
 struct VideoEncoder::State {
     std::string path;
-    std::string temporary;
     int width = 0, height = 0; // encoded size (even)
     AVFormatContext* format = nullptr;
-    bool fileOpen = false;
+    bool fileMade = false; // this encoder created the file at `path`
     bool finished = false;
 
     AVStream* videoStream = nullptr;
@@ -49,15 +40,16 @@ struct VideoEncoder::State {
 
     ff::PacketPtr videoPacket, audioPacket; // one each: the two encoders run on two threads
     std::mutex muxing;                      // the file is written by both
+    audio::mp4::FragmentCutter fragments;   // under `muxing`
 
     ~State() {
         if (format != nullptr) {
-            if (fileOpen) avio_closep(&format->pb);
+            (void)audio::mp4::closeOutput(format);
             avformat_free_context(format);
         }
-        if (!finished && !temporary.empty()) {
+        if (!finished && fileMade) {
             std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
+            std::filesystem::remove(path, ignored);
         }
     }
 
@@ -76,9 +68,12 @@ struct VideoEncoder::State {
             if (rc < 0) return failure("encode", rc);
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
+            const std::int64_t pts = packet->pts;
             std::lock_guard<std::mutex> lock(muxing);
             rc = av_interleaved_write_frame(format, packet);
-            if (rc < 0) return failure("write", rc);
+            if (rc < 0) return Error{"video " + audio::mp4::writeError(format, rc)};
+            if (Status s = fragments.wrote(format, stream, pts); !s)
+                return Error{"video " + s.error()};
         }
     }
 
@@ -175,11 +170,10 @@ VideoEncoder::create(const std::string& path, int width, int height, int fps) {
     ff::quietLogging();
     auto state = std::make_unique<State>();
     state->path = path;
-    state->temporary = temporaryName(path);
     state->width = width & ~1;
     state->height = height & ~1;
     int rc =
-        avformat_alloc_output_context2(&state->format, nullptr, "mp4", state->temporary.c_str());
+        avformat_alloc_output_context2(&state->format, nullptr, "mp4", path.c_str());
     if (rc < 0 || state->format == nullptr) return state->failure("set up", rc);
     state->videoPacket.reset(av_packet_alloc());
     state->audioPacket.reset(av_packet_alloc());
@@ -188,11 +182,14 @@ VideoEncoder::create(const std::string& path, int width, int height, int fps) {
     if (Status s = state->openVideo(fps); !s) return Error{s.error()};
     if (Status s = state->openAudio(); !s) return Error{s.error()};
 
-    rc = avio_open(&state->format->pb, state->temporary.c_str(), AVIO_FLAG_WRITE);
-    if (rc < 0) return state->failure("create the file", rc);
-    state->fileOpen = true;
-    rc = avformat_write_header(state->format, nullptr);
+    if (Status s = audio::mp4::openOutput(state->format, path); !s)
+        return Error{"video " + path + ": " + s.error()};
+    state->fileMade = true;
+    AVDictionary* muxing = audio::mp4::fragmentedOptions();
+    rc = avformat_write_header(state->format, &muxing);
+    av_dict_free(&muxing);
     if (rc < 0) return state->failure("write", rc);
+    if (Status s = state->fragments.started(state->format); !s) return Error{"video " + s.error()};
     return std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(state)));
 }
 
@@ -229,13 +226,15 @@ Status VideoEncoder::finish() {
     if (Status st = s.encode(s.video.get(), s.videoStream, nullptr); !st) return st;
     int rc = av_write_trailer(s.format);
     if (rc < 0) return s.failure("write", rc);
-    rc = avio_closep(&s.format->pb);
-    s.fileOpen = false;
-    if (rc < 0) return s.failure("write", rc);
-    std::error_code ec;
-    std::filesystem::rename(s.temporary, s.path, ec);
-    if (ec) return Error{"video " + s.path + ": cannot rename the finished file: " + ec.message()};
+    Status closed = audio::mp4::closeOutput(s.format);
+    if (!closed) return Error{"video " + closed.error()};
+    // From here the file plays whatever happens: a rewrite that cannot be made leaves it
+    // fragmented, and it is not removed.
     s.finished = true;
+    const audio::mp4::AudioExtent extent{s.audio->initial_padding,
+                                         static_cast<std::int64_t>(s.samplesIn)};
+    if (Status st = audio::mp4::rewriteWithIndexInFront(s.path, "mp4", extent); !st)
+        return Error{"video " + st.error() + " (the video stays in its fragmented form)"};
     return {};
 }
 

@@ -8,9 +8,10 @@
 // Pictures and sound may come from two threads, one each (EncodingThread runs the two encoders
 // beside the simulation); finish() from either once both are done.
 //
-// The file is written under a temporary name beside the target (".NAME.part") and renamed to its
-// name only by a successful finish(), so a run that fails or is abandoned leaves no partial video
-// under the name given. Destroying an encoder that was not finished removes its temporary file.
+// While it records, the file is a fragmented MP4 under its name, a fragment every half second
+// handed to the kernel, so that a killed process leaves a video that plays up to then; finish()
+// rewrites it with the index in front (platform/audio/engine/FragmentedMp4.h). Destroying an
+// encoder that was not finished (a run that failed) removes the file it made.
 #pragma once
 
 #include "platform/audio/engine/Expected.h"
@@ -52,7 +53,7 @@ public:
     // Encodes mono engine-format samples as the next stretch of audio.
     audio::Status writeAudio(const float* samples, std::size_t count);
 
-    // Drains both encoders, completes the file and renames it to its name.
+    // Drains both encoders and completes the file, index in front.
     audio::Status finish();
 
     [[nodiscard]] std::int64_t frames() const;

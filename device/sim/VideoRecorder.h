@@ -47,7 +47,7 @@ public:
     // captured scene.
     static audio::Expected<std::unique_ptr<VideoRecorder>> start(const Options& options,
                                                                  Capture capture);
-    // Abandons an unfinished recording: its temporary file is removed.
+    // Abandons an unfinished recording: its file is removed.
     ~VideoRecorder();
     VideoRecorder(const VideoRecorder&) = delete;
     VideoRecorder& operator=(const VideoRecorder&) = delete;

@@ -1,6 +1,7 @@
 #include "platform/audio/engine/AacFileWriter.h"
 
 #include "platform/audio/engine/FfmpegSupport.h"
+#include "platform/audio/engine/FragmentedMp4.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -34,15 +35,15 @@ struct AacFileWriter::State {
     ffmpeg::FifoPtr fifo;
     ffmpeg::FramePtr frame;
     ffmpeg::PacketPtr packet;
+    mp4::FragmentCutter fragments;
     std::vector<std::vector<float>> planes; // resampler output, one vector per channel
     std::int64_t nextPts = 0;
     std::uint64_t samplesIn = 0;
-    bool fileOpen = false;
     bool finished = false;
 
     ~State() {
         if (format != nullptr) {
-            if (fileOpen) avio_closep(&format->pb);
+            (void)mp4::closeOutput(format);
             avformat_free_context(format);
         }
     }
@@ -57,8 +58,10 @@ struct AacFileWriter::State {
             if (rc < 0) return failure(path, "encode audio for", rc);
             av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
+            const std::int64_t pts = packet->pts;
             rc = av_interleaved_write_frame(format, packet.get());
-            if (rc < 0) return failure(path, "write", rc);
+            if (rc < 0) return Error{mp4::writeError(format, rc)};
+            if (Status s = fragments.wrote(format, stream, pts); !s) return s;
         }
     }
 
@@ -184,13 +187,13 @@ Expected<AacFileWriter> AacFileWriter::create(const std::string& path,
 
     // Opening for writing truncates an existing file, which is how a new recording replaces an
     // old one at the same path.
-    rc = avio_open(&state->format->pb, path.c_str(), AVIO_FLAG_WRITE);
-    if (rc < 0) return failure(path, "create", rc);
-    state->fileOpen = true;
-    rc = avformat_write_header(state->format, nullptr);
+    if (Status s = mp4::openOutput(state->format, path); !s) return Error{s.error()};
+    AVDictionary* muxing = mp4::fragmentedOptions();
+    rc = avformat_write_header(state->format, &muxing);
+    av_dict_free(&muxing);
+    if (rc >= 0 && !state->fragments.started(state->format)) rc = AVERROR(EIO);
     if (rc < 0) {
-        avio_closep(&state->format->pb);
-        state->fileOpen = false;
+        (void)mp4::closeOutput(state->format);
         std::error_code ignored; // the header error is the one worth reporting
         std::filesystem::remove(path, ignored);
         return failure(path, "write", rc);
@@ -239,9 +242,16 @@ Status AacFileWriter::finish() {
         const int rc = av_write_trailer(s.format);
         if (rc < 0) result = failure(s.path, "complete", rc);
     }
-    const int rc = avio_closep(&s.format->pb);
-    s.fileOpen = false;
-    if (result && rc < 0) result = failure(s.path, "close", rc);
+    Status closed = mp4::closeOutput(s.format);
+    if (result && !closed) result = closed;
+    // Even after a failed write (a full disk) the fragments written so far play; the rewrite
+    // is tried all the same and, when it cannot be made, leaves them as they are.
+    const mp4::AudioExtent extent{
+        s.encoder->initial_padding,
+        av_rescale(static_cast<std::int64_t>(s.samplesIn), s.encoder->sample_rate, kSampleRate)};
+    Status rewritten = mp4::rewriteWithIndexInFront(s.path, "ipod", extent);
+    if (result && !rewritten)
+        result = Error{rewritten.error() + " (the recording stays in its fragmented form)"};
     // The codec state is no longer needed; keep only what the accessors report.
     s.encoder.reset();
     s.resampler.reset();

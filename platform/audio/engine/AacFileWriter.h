@@ -3,10 +3,11 @@
 // A recorder creates one writer per recording and hands it samples as they arrive; the writer
 // converts them to the encoder's planar layout (and to another rate or to two channels when
 // asked), queues them until a whole 1024-sample AAC frame is ready and muxes each packet at once,
-// so memory stays flat however long the recording runs. finish() encodes the last partial frame,
-// drains the encoder and writes the trailer (the moov atom, at the end of the file), after which
-// the file is complete; until then a crash leaves an unplayable file, as on the phone.
-// Destroying an unfinished writer finishes it.
+// so memory stays flat however long the recording runs. While it records the file is a fragmented
+// MP4 whose fragments reach the kernel every half second, so that a process killed or a disk
+// filled mid-recording leaves a file that plays up to then (FragmentedMp4.h). finish() encodes
+// the last partial frame, drains the encoder and rewrites the file as an ordinary .m4a with its
+// index in front. Destroying an unfinished writer finishes it.
 //
 // Encoding uses FFmpeg's native "aac" encoder and the "ipod" muxer (MPEG-4 with the m4a brand).
 #pragma once

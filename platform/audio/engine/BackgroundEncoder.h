@@ -5,16 +5,20 @@
 // lock-free single-producer ring to a worker thread that feeds the file writer. The file is the
 // same as if it had been encoded in place: the samples arrive in order and nothing else touches
 // the writer until `finish`, which waits for the worker and writes the file's ending.
+//
+// The lock screen makes a recorder at every display-on, so workers are kept: a finished
+// recording hands its thread and ring back to a small pool, and the next recording takes them
+// instead of starting a thread and allocating a ring of its own. The ring holds what the worker
+// may lag behind (about 1.5 s of sound), not a whole recording.
 #pragma once
 
 #include "platform/audio/engine/AacFileWriter.h"
-#include "platform/audio/engine/SpscRing.h"
 
-#include <atomic>
-#include <string>
-#include <thread>
+#include <memory>
 
 namespace audio {
+
+class EncoderWorker;
 
 class BackgroundEncoder {
 public:
@@ -23,23 +27,20 @@ public:
     BackgroundEncoder(const BackgroundEncoder&) = delete;
     BackgroundEncoder& operator=(const BackgroundEncoder&) = delete;
 
-    // Main thread: queues the samples; waits for room when the worker is more than the ring's
-    // length (about 12 s of sound) behind.
+    // Main thread: queues the samples; waits for room when the worker is the ring's length
+    // behind.
     void write(const float* samples, std::size_t n);
-    // Main thread: encodes what is queued, writes the file's ending and stops the worker. The
-    // first failure of any write, or of the ending, comes back here. Safe to call twice.
+    // Main thread: encodes what is queued, writes the file's ending and gives the worker back.
+    // The first failure of any write, or of the ending, comes back here. Safe to call twice.
     Status finish();
     [[nodiscard]] bool finished() const { return finished_; }
 
-private:
-    void run();
+    // Workers waiting in the pool for a recording (for tests of the reuse).
+    static std::size_t idleWorkers();
 
+private:
     AacFileWriter writer_;
-    SpscRing<float> ring_;
-    std::atomic<std::uint32_t> signal_{0}; // bumped after every push and at closing
-    std::atomic<bool> closing_{false};
-    std::string error_; // written by the worker, read after it has been joined
-    std::thread worker_;
+    std::unique_ptr<EncoderWorker> worker_;
     bool finished_ = false;
     Status result_;
 };

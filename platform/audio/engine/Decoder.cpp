@@ -24,6 +24,10 @@ constexpr int kIoBufferSize = 32 * 1024;
 // frames, more than any common codec pads.
 constexpr std::size_t kMaxPaddingSamples = 2048;
 
+// Reserved beyond a stream's stated length: the padding above and the converter's estimate of
+// one frame's output, which can run ahead of what it produces.
+constexpr std::size_t kReserveSlackSamples = 2 * kMaxPaddingSamples + 4096;
+
 // The caller's bytes seen as a seekable file.
 struct MemoryReader {
     std::span<const std::uint8_t> bytes;
@@ -121,12 +125,23 @@ Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
     // On failure avformat_open_input frees the context, so the owner must not free it again.
     int rc = avformat_open_input(&demuxer.format, nullptr, nullptr, nullptr);
     if (rc < 0) return failure("not a readable audio file", rc);
-    rc = avformat_find_stream_info(demuxer.format, nullptr);
-    if (rc < 0) return failure("cannot read the stream layout", rc);
 
+    // Probing the streams opens a decoder of its own and decodes the first packets; a header
+    // that already states the codec, rate and channels (an .m4a's, a WAV's) needs none of it,
+    // and the one decoder below is the only one opened.
     const AVCodec* codec = nullptr;
-    const int streamIndex =
-        av_find_best_stream(demuxer.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    int streamIndex = av_find_best_stream(demuxer.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    const auto stated = [&] {
+        if (streamIndex < 0 || codec == nullptr) return false;
+        const AVCodecParameters* p = demuxer.format->streams[streamIndex]->codecpar;
+        return p->sample_rate > 0 && p->ch_layout.nb_channels > 0;
+    };
+    if (!stated()) {
+        rc = avformat_find_stream_info(demuxer.format, nullptr);
+        if (rc < 0) return failure("cannot read the stream layout", rc);
+        codec = nullptr;
+        streamIndex = av_find_best_stream(demuxer.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    }
     if (streamIndex == AVERROR_STREAM_NOT_FOUND) return Error{"the file has no audio stream"};
     if (streamIndex < 0 || codec == nullptr) return Error{"no decoder for the audio in this file"};
     const AVStream* stream = demuxer.format->streams[streamIndex];
@@ -148,9 +163,12 @@ Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
     result.codecName = codec->name;
     std::vector<float>& samples = result.pcm.samples;
     // A hint only: headers can lie, so the reservation is capped and the vector grows past it.
+    // Room for the codec's padding and the converter's look-ahead on top keeps the last frames
+    // from doubling the buffer.
     if (stream->duration > 0) {
         const double expected = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
-        samples.reserve(static_cast<std::size_t>(std::min(expected, 600.0) * kSampleRate));
+        samples.reserve(static_cast<std::size_t>(std::min(expected, 600.0) * kSampleRate) +
+                        kReserveSlackSamples);
     }
 
     // The converter is set up from the first decoded frame, whose layout and rate are the real
@@ -231,7 +249,8 @@ Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
         if (end > 0 && end < samples.size() && samples.size() - end <= kMaxPaddingSamples)
             samples.resize(end);
     }
-    samples.shrink_to_fit();
+    // Giving back a little spare room would cost a copy of the whole clip.
+    if (samples.capacity() - samples.size() > kReserveSlackSamples) samples.shrink_to_fit();
     result.seconds = result.pcm.seconds();
     return result;
 }

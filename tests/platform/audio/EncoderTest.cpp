@@ -1,11 +1,20 @@
 #include "AudioTestSupport.h"
 
 #include "platform/audio/engine/AacFileWriter.h"
+#include "platform/audio/engine/Decoder.h"
 #include "platform/audio/engine/NoiseSource.h"
 #include "platform/audio/engine/ToneSource.h"
 
+#include "tests/support/Mp4Boxes.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <ostream>
 
@@ -62,8 +71,79 @@ TEST_F(AacFileWriterTest, PacketsReachTheFileWhileRecording) {
     ASSERT_TRUE(writer) << writer.error();
     NoiseSource noise(-20.0, 3);
     ASSERT_TRUE(writeFrom(noise, *writer, 30.0));
-    // Thirty seconds at 128 kbit/s is about 480 kB; FFmpeg's file buffer holds 256 KiB of it.
-    EXPECT_GT(std::filesystem::file_size(path), 200'000u);
+    // Thirty seconds at 128 kbit/s is about 480 kB, nearly all of it in the kernel already.
+    EXPECT_GT(std::filesystem::file_size(path), 400'000u);
+}
+
+// While it records, the file on disk is what a killed process leaves: it plays up to within a
+// fragment of the last sample written. Finished, it is an ordinary .m4a, index in front.
+TEST_F(AacFileWriterTest, AnUnfinishedFilePlaysAndAFinishedOneHasItsIndexInFront) {
+    const std::string path = folder.file("memo.m4a");
+    auto writer = AacFileWriter::create(path, {});
+    ASSERT_TRUE(writer) << writer.error();
+    EXPECT_EQ(testsupport::mp4Boxes(path), (std::vector<std::string>{"ftyp", "moov"}))
+        << "the empty index is on disk before any sound";
+    ASSERT_TRUE(writeTone(*writer, 4.0));
+    {
+        auto early = decodeAudioFile(path);
+        ASSERT_TRUE(early) << early.error();
+        EXPECT_GT(early->seconds, 4.0 - 0.6);
+        EXPECT_LE(early->seconds, 4.1);
+    }
+    ASSERT_TRUE(writer->finish());
+    const auto boxes = testsupport::mp4Boxes(path);
+    ASSERT_GE(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], "ftyp");
+    EXPECT_EQ(boxes[1], "moov") << "index in front";
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), "moof"), 0) << "no fragments left";
+    EXPECT_NEAR(std::stod(probe(path)["duration"]), 4.0, 0.05);
+    auto decoded = decodeAudioFile(path);
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_NEAR(decoded->seconds, 4.0, 0.01) << "the encoder's start-up delay is cut again";
+    EXPECT_FALSE(std::filesystem::exists(folder.file(".memo.m4a.part")));
+}
+
+// The disk fills mid-recording (a file-size limit in a child process makes every write past it
+// fail, as a full disk does): what reached the disk plays up to there, the failure is reported,
+// and finishing leaves the fragments alone when their rewrite cannot be written.
+TEST_F(AacFileWriterTest, AFullDiskKeepsWhatWasWrittenPlayable) {
+    const std::string path = folder.file("full.m4a");
+    constexpr rlim_t kLimit = 40'000; // about ten seconds at the lowest quality
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead of killing
+        const rlimit limit{kLimit, kLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+        auto writer = AacFileWriter::create(path, {.quality = 0});
+        if (!writer) _exit(11);
+        ToneSource tone(440.0, -20.0);
+        std::vector<float> tick(882);
+        double failedAt = -1;
+        for (int i = 0; i < 30 * 50 && failedAt < 0; ++i) {
+            tone.read(tick.data(), tick.size());
+            if (!writer->write(tick.data(), tick.size())) failedAt = writer->seconds();
+        }
+        const bool finishFailed = !writer->finish();
+        if (write(report[1], &failedAt, sizeof failedAt) != sizeof failedAt) _exit(12);
+        _exit(failedAt > 0 && finishFailed ? 0 : 13);
+    }
+    close(report[1]);
+    double failedAt = 0;
+    ASSERT_EQ(read(report[0], &failedAt, sizeof failedAt), static_cast<ssize_t>(sizeof failedAt));
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the full disk was noticed and finishing reported it";
+    EXPECT_LE(std::filesystem::file_size(path), kLimit);
+    auto decoded = decodeAudioFile(path);
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_GT(decoded->seconds, failedAt - 1.0) << "the disk filled at " << failedAt << " s";
+    EXPECT_GT(decoded->seconds, 5.0);
+    EXPECT_FALSE(std::filesystem::exists(folder.file(".full.m4a.part")));
 }
 
 TEST_F(AacFileWriterTest, DestroyingAnUnfinishedWriterCompletesTheFile) {

@@ -99,7 +99,9 @@ TEST_F(PlayerTest, BytesThatAreNotAudioGiveNoPlayer) {
     const std::pair<const char*, Ref<NSData>> cases[] = {
         {"empty", make<NSData>()},
         {"random", make<NSData>(noise)},
-        {"truncated", NSData::dataWithBytes(memo->bytes(), memo->length() / 2)},
+        // The index is at the front of a finished memo: cut inside it, nothing plays (cut after
+        // it, the audio up to the cut does).
+        {"truncated", NSData::dataWithBytes(memo->bytes(), 200)},
         {"null", nullptr},
     };
     for (const auto& [what, data] : cases) {

@@ -2,12 +2,19 @@
 #include "AudioTestSupport.h"
 
 #include "platform/audio/AudioError.h"
+#include "platform/audio/engine/BackgroundEncoder.h"
+#include "platform/audio/engine/Decoder.h"
 #include "platform/audio/engine/LevelScriptSource.h"
 #include "platform/audio/engine/NoiseSource.h"
 #include "platform/audio/engine/ToneSource.h"
 #include "platform/audio/RecorderSettings.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <vector>
 
@@ -182,6 +189,69 @@ TEST_F(RecorderTest, AnIdleRecorderReleasedLaterLeavesANewerFileAlone) {
     auto info = probe(host(phone));
     ASSERT_TRUE(info.count("duration"));
     EXPECT_NEAR(std::stod(info["duration"]), 1.0, 0.05);
+}
+
+// The lock screen makes a recorder at every display-on: one after the other they share one
+// encoding worker, and each file holds its own recording and nothing of the one before.
+TEST_F(RecorderTest, RecordersOneAfterAnotherShareAWorkerAndKeepTheirOwnSound) {
+    const std::string phone = "/var/mobile/Library/Ondaline/sound1.m4a";
+    std::filesystem::create_directories(std::filesystem::path(host(phone)).parent_path());
+    const std::pair<double, double> takes[] = {{-20.0, 1.5}, {-40.0, 0.4}, {-10.0, 0.8}};
+    for (const auto& [level, seconds] : takes) {
+        mic().setSource(std::make_unique<ToneSource>(440.0, level), "tone");
+        Ref<AVAudioRecorder> r = recorderAt(phone);
+        recordFor(r, seconds);
+        r->stop();
+        EXPECT_EQ(BackgroundEncoder::idleWorkers(), 1u) << "the worker went back to the pool";
+        auto decoded = decodeAudioFile(host(phone));
+        ASSERT_TRUE(decoded) << decoded.error();
+        EXPECT_NEAR(decoded->seconds, seconds, 0.01) << level;
+        EXPECT_NEAR(measureRmsDb(host(phone)), level, 0.5);
+    }
+}
+
+// The disk fills mid-recording (a file-size limit in a child process: every write past it fails
+// as on a full disk). The recorder keeps metering, says so in one line, and what reached the
+// disk plays up to where it filled.
+TEST_F(RecorderTest, AFullDiskKeepsTheRecordingUpToWhereItFilled) {
+    mic().setSource(std::make_unique<ToneSource>(440.0, -20.0), "tone");
+    const std::string phone = "/var/mobile/Library/full.m4a";
+    constexpr rlim_t kLimit = 40'000; // about ten seconds at the lock screen's quality
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead of killing
+        const rlimit limit{kLimit, kLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+        Ref<AVAudioRecorder> r =
+            AVAudioRecorder::initWithURL(NSURL::fileURLWithPath(phone), lockScreenSettings(), nullptr);
+        if (!r) _exit(11);
+        recordFor(r, 30.0);
+        const bool metering = r->averagePowerForChannel(0) > -21.0f;
+        r->stop();
+        int failures = 0;
+        for (const auto& line : foundation::SystemLog::shared().lines())
+            failures += line.text.find("AVAudioRecorder: recording to " + phone + " failed") == 0;
+        const int result[2] = {failures, metering ? 1 : 0};
+        _exit(write(report[1], result, sizeof result) == sizeof result ? 0 : 12);
+    }
+    close(report[1]);
+    int result[2] = {};
+    ASSERT_EQ(read(report[0], result, sizeof result), static_cast<ssize_t>(sizeof result));
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(result[0], 1) << "one log line tells of the failure";
+    EXPECT_EQ(result[1], 1) << "the meter went on after the disk filled";
+    EXPECT_LE(std::filesystem::file_size(host(phone)), kLimit);
+    auto decoded = decodeAudioFile(host(phone));
+    ASSERT_TRUE(decoded) << decoded.error();
+    // 40 kB at 32 kbit/s is ten seconds; the last fragment before the limit may be cut.
+    EXPECT_GT(decoded->seconds, 8.5);
+    EXPECT_LT(decoded->seconds, 10.5);
 }
 
 TEST_F(RecorderTest, QualityChoosesTheBitrate) {

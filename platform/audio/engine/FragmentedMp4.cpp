@@ -1,0 +1,251 @@
+#include "platform/audio/engine/FragmentedMp4.h"
+
+extern "C" {
+#include <libavutil/mem.h>
+}
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace audio::mp4 {
+
+namespace {
+
+std::string temporaryName(const std::string& path) {
+    const std::filesystem::path p(path);
+    return (p.parent_path() / ("." + p.filename().string() + ".part")).string();
+}
+
+Error failure(const std::string& path, const std::string& what, int code) {
+    return Error{"cannot " + what + " " + path + ": " + ffmpeg::errorText(code)};
+}
+
+// Hands what the muxer wrote to the kernel; a failed write anywhere so far is the result.
+Status pushToKernel(AVFormatContext* format) {
+    avio_flush(format->pb);
+    if (format->pb->error < 0)
+        return Error{"cannot write " + std::string(format->url) + ": " +
+                     ffmpeg::errorText(format->pb->error)};
+    return {};
+}
+
+constexpr int kOutputBufferSize = 32 * 1024;
+
+// The I/O context's view of an output file.
+struct Descriptor {
+    int fd = -1;
+};
+
+// FFmpeg 6.1 made the written bytes const.
+#if defined(FF_API_AVIO_WRITE_NONCONST) && !FF_API_AVIO_WRITE_NONCONST
+using WrittenBytes = const std::uint8_t*;
+#else
+using WrittenBytes = std::uint8_t*;
+#endif
+
+int writeBytes(void* opaque, WrittenBytes bytes, int size) {
+    const int fd = static_cast<Descriptor*>(opaque)->fd;
+    for (int left = size; left > 0;) {
+        const ssize_t n = ::write(fd, bytes, static_cast<std::size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return AVERROR(n < 0 ? errno : EIO);
+        bytes += n;
+        left -= static_cast<int>(n);
+    }
+    return size;
+}
+
+std::int64_t seekTo(void* opaque, std::int64_t offset, int whence) {
+    const int fd = static_cast<Descriptor*>(opaque)->fd;
+    if (whence & AVSEEK_SIZE) {
+        struct stat info {};
+        return fstat(fd, &info) == 0 ? static_cast<std::int64_t>(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
+}
+
+struct InputFile {
+    AVFormatContext* format = nullptr;
+    ~InputFile() { avformat_close_input(&format); }
+};
+
+struct OutputFile {
+    AVFormatContext* format = nullptr;
+    std::string path;
+    bool keep = false;
+    ~OutputFile() {
+        if (format != nullptr) {
+            (void)closeOutput(format);
+            avformat_free_context(format);
+        }
+        if (!keep && !path.empty()) std::remove(path.c_str());
+    }
+};
+
+} // namespace
+
+Status openOutput(AVFormatContext* format, const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return failure(path, "create", AVERROR(errno));
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(kOutputBufferSize));
+    auto* descriptor = new Descriptor{fd};
+    AVIOContext* io = buffer == nullptr ? nullptr
+                                        : avio_alloc_context(buffer, kOutputBufferSize, 1,
+                                                             descriptor, nullptr, &writeBytes,
+                                                             &seekTo);
+    if (io == nullptr) {
+        av_free(buffer);
+        delete descriptor;
+        ::close(fd);
+        return Error{"cannot create " + path + ": out of memory"};
+    }
+    format->pb = io;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return {};
+}
+
+Status closeOutput(AVFormatContext* format) {
+    AVIOContext* io = format->pb;
+    if (io == nullptr) return {};
+    avio_flush(io);
+    int error = io->error;
+    auto* descriptor = static_cast<Descriptor*>(io->opaque);
+    if (::close(descriptor->fd) != 0 && error >= 0) error = AVERROR(errno);
+    delete descriptor;
+    av_freep(&io->buffer);
+    avio_context_free(&format->pb);
+    if (error < 0) return failure(format->url, "write", error);
+    return {};
+}
+
+AVDictionary* fragmentedOptions() {
+    AVDictionary* options = nullptr;
+    // An index without samples first; fragments only where FragmentCutter cuts them, each
+    // addressing its data from its own start so that it reads without what follows.
+    av_dict_set(&options, "movflags", "empty_moov+default_base_moof+frag_custom", 0);
+    return options;
+}
+
+Status FragmentCutter::started(AVFormatContext* format) {
+    return pushToKernel(format);
+}
+
+Status FragmentCutter::wrote(AVFormatContext* format, const AVStream* stream, std::int64_t pts) {
+    if (pts == AV_NOPTS_VALUE) return {};
+    const double at = static_cast<double>(pts) * av_q2d(stream->time_base);
+    if (at < cutAt_) return {};
+    cutAt_ = at + kFragmentSeconds;
+    // A null packet makes the muxer write out the fragment it holds.
+    if (const int rc = av_write_frame(format, nullptr); rc < 0)
+        return Error{writeError(format, rc)};
+    return pushToKernel(format);
+}
+
+std::string writeError(AVFormatContext* format, int code) {
+    const int ioError = format->pb != nullptr ? format->pb->error : 0;
+    return "cannot write " + std::string(format->url) + ": " +
+           ffmpeg::errorText(ioError < 0 ? ioError : code);
+}
+
+Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
+                               AudioExtent audio) {
+    InputFile in;
+    int rc = avformat_open_input(&in.format, path.c_str(), nullptr, nullptr);
+    if (rc < 0) return failure(path, "read", rc);
+    // The fragmented file's index describes every stream; nothing needs probing.
+    OutputFile out;
+    out.path = temporaryName(path);
+    rc = avformat_alloc_output_context2(&out.format, nullptr, formatName, out.path.c_str());
+    if (rc < 0 || out.format == nullptr) return failure(path, "rewrite", rc);
+
+    int audioIndex = -1;
+    std::int64_t priming = 0, end = 0; // in the audio stream's time base
+    for (unsigned i = 0; i < in.format->nb_streams; ++i) {
+        const AVStream* from = in.format->streams[i];
+        AVStream* to = avformat_new_stream(out.format, nullptr);
+        if (to == nullptr) return Error{"cannot rewrite " + path + ": out of memory"};
+        if ((rc = avcodec_parameters_copy(to->codecpar, from->codecpar)) < 0)
+            return failure(path, "rewrite", rc);
+        to->codecpar->codec_tag = 0;
+        to->time_base = from->time_base;
+        to->avg_frame_rate = from->avg_frame_rate;
+        const int rate = from->codecpar->sample_rate;
+        if (from->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && rate > 0 && audioIndex < 0) {
+            audioIndex = static_cast<int>(i);
+            priming = av_rescale_q(audio.primingSamples, AVRational{1, rate}, from->time_base);
+            end = av_rescale_q(audio.samples, AVRational{1, rate}, from->time_base);
+        }
+    }
+
+    if (Status s = openOutput(out.format, out.path); !s) return s;
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "movflags", "faststart", 0);
+    rc = avformat_write_header(out.format, &options);
+    av_dict_free(&options);
+    if (rc < 0) return Error{writeError(out.format, rc)};
+
+    // Each stream's packet is held back until its next one is read: the demuxer gives packets
+    // no duration, which the next packet's time states, and only the last audio packet learns
+    // here where the sound really ends (a fragment states every frame at full length).
+    const unsigned streams = in.format->nb_streams;
+    std::vector<ffmpeg::PacketPtr> held(streams);
+    std::vector<std::int64_t> lastDuration(streams, 0);
+    for (auto& p : held) {
+        p.reset(av_packet_alloc());
+        if (!p) return Error{"cannot rewrite " + path + ": out of memory"};
+    }
+    ffmpeg::PacketPtr packet(av_packet_alloc());
+    if (!packet) return Error{"cannot rewrite " + path + ": out of memory"};
+    auto put = [&](unsigned index, std::int64_t duration) -> Status {
+        AVPacket* p = held[index].get();
+        if (p->duration <= 0 && duration > 0) p->duration = duration;
+        lastDuration[index] = p->duration;
+        av_packet_rescale_ts(p, in.format->streams[index]->time_base,
+                             out.format->streams[index]->time_base);
+        if (const int r = av_interleaved_write_frame(out.format, p); r < 0)
+            return Error{writeError(out.format, r)};
+        return {};
+    };
+    // A fragment cut short (the disk filled while it was written) ends the reading: everything
+    // before it is kept.
+    while (av_read_frame(in.format, packet.get()) >= 0) {
+        const auto index = static_cast<unsigned>(packet->stream_index);
+        if (index >= streams || packet->dts == AV_NOPTS_VALUE) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        if (static_cast<int>(index) == audioIndex) {
+            if (packet->pts != AV_NOPTS_VALUE) packet->pts -= priming;
+            packet->dts -= priming;
+        }
+        if (held[index]->data != nullptr)
+            if (Status s = put(index, packet->dts - held[index]->dts); !s) return s;
+        av_packet_move_ref(held[index].get(), packet.get());
+    }
+    for (unsigned index = 0; index < streams; ++index) {
+        AVPacket* p = held[index].get();
+        if (p->data == nullptr) continue;
+        std::int64_t duration = lastDuration[index];
+        if (static_cast<int>(index) == audioIndex && end > 0 && end > p->dts &&
+            (duration <= 0 || end - p->dts < duration))
+            duration = end - p->dts;
+        if (Status s = put(index, duration); !s) return s;
+    }
+    if ((rc = av_write_trailer(out.format)) < 0) return Error{writeError(out.format, rc)};
+    if (Status s = closeOutput(out.format); !s) return s;
+
+    std::error_code ec;
+    std::filesystem::rename(out.path, path, ec);
+    if (ec) return Error{"cannot replace " + path + ": " + ec.message()};
+    out.keep = true;
+    return {};
+}
+
+} // namespace audio::mp4

@@ -1,0 +1,70 @@
+// MPEG-4 files that survive the death of the program writing them.
+//
+// An ordinary MP4 keeps its index (the moov box) at the end, written only when the file is
+// completed: a process killed while recording, or a disk that fills, leaves bytes that nothing
+// plays. While recording, the writers (AacFileWriter, the simulator's VideoEncoder) therefore
+// produce a fragmented MP4: an index without samples at the front, then every half second a
+// fragment (moof + mdat) that describes itself, handed to the kernel at once. Whatever the
+// process has cut up to its last fragment stays playable, however it ends.
+//
+// At a normal end the fragmented file is rewritten packet for packet (nothing is re-encoded) as
+// an ordinary MP4 with its index in front and the duration in its header, under a temporary name
+// beside it, and renamed over it. If that rewrite cannot be made (a full disk), the fragmented
+// file stays as it is: it plays, and nothing of it is lost.
+#pragma once
+
+#include "platform/audio/engine/Expected.h"
+#include "platform/audio/engine/FfmpegSupport.h"
+
+#include <cstdint>
+#include <string>
+
+namespace audio::mp4 {
+
+// Opens `path` for a muxer's output (created or truncated, with the process's file-creation
+// mask), behind an I/O context with a 32 KiB buffer: a fragment goes to the kernel every half
+// second, so a bigger buffer (FFmpeg's file protocol takes 256 KiB) would only be memory that
+// every recording allocates anew. Sets format->pb; closeOutput undoes it.
+Status openOutput(AVFormatContext* format, const std::string& path);
+// Writes out what the buffer holds and closes the file; the first failure of any write or of
+// the close. Does nothing when no output is open.
+Status closeOutput(AVFormatContext* format);
+
+// The longest stretch of media a fragment holds before the next one is cut.
+inline constexpr double kFragmentSeconds = 0.5;
+
+// The muxer options of a fragmented recording, for avformat_write_header. The caller frees them.
+AVDictionary* fragmentedOptions();
+
+// Cuts a fragment of what the muxer holds whenever it spans kFragmentSeconds, and pushes the
+// bytes to the kernel. One per file; the caller serialises calls with its other muxer calls.
+class FragmentCutter {
+public:
+    // After avformat_write_header: the empty index goes to the kernel.
+    Status started(AVFormatContext* format);
+    // After a packet of `stream` was handed to the muxer, with its time in the stream's base.
+    Status wrote(AVFormatContext* format, const AVStream* stream, std::int64_t pts);
+
+private:
+    double cutAt_ = kFragmentSeconds;
+};
+
+// The one-line reason a muxer's output failed, from its I/O context's error, else `code`.
+std::string writeError(AVFormatContext* format, int code);
+
+// What a fragment's index cannot state about an audio track, and an ordinary file's index does:
+// where the sound really starts and ends within the encoder's whole frames.
+struct AudioExtent {
+    int primingSamples = 0;   // the encoder's start-up delay before the first real sample
+    std::int64_t samples = 0; // real samples, at the track's rate; 0 when not known
+};
+
+// Rewrites the completed fragmented file at `path` as an ordinary file of the muxer
+// `formatName` ("ipod", "mp4") with the index in front, replacing it atomically. Its audio
+// track (the file's only one) starts and ends where `audio` says, as an ordinary AAC file's
+// edit list and last sample do. On failure the fragmented file is left as it was and the
+// temporary file is removed.
+Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
+                               AudioExtent audio);
+
+} // namespace audio::mp4
