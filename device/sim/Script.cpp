@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace sim {
@@ -85,63 +86,96 @@ std::string Command::rest(std::size_t i) const {
     return out;
 }
 
-std::vector<Command> parseScript(const std::string& text, const std::string& fileName) {
-    std::vector<Command> commands;
-    const auto file = std::make_shared<const std::string>(fileName);
-    std::istringstream in(text);
+namespace {
+
+// The command on one line, or false for a line of blanks and comments.
+bool parseLine(const std::string& raw, Command& cmd) {
+    std::vector<Word> words;
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        char ch = raw[i];
+        if (ch == ' ' || ch == '\t') {
+            ++i;
+            continue;
+        }
+        if (ch == '#') break;
+        Word w;
+        if (ch == '"') {
+            w.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < raw.size()) {
+                char c = raw[i++];
+                if (c == '\\' && i < raw.size()) {
+                    w.text += raw[i++];
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    w.text += c;
+                }
+            }
+            if (!closed) throw cmd.error("unterminated quote");
+        } else {
+            while (i < raw.size() && raw[i] != ' ' && raw[i] != '\t') w.text += raw[i++];
+        }
+        words.push_back(std::move(w));
+    }
+    if (words.empty()) return false;
+    cmd.name = std::move(words.front().text);
+    cmd.words.assign(std::make_move_iterator(words.begin() + 1),
+                     std::make_move_iterator(words.end()));
+    return true;
+}
+
+} // namespace
+
+ScriptReader::ScriptReader(std::unique_ptr<std::istream> in, const std::string& fileName)
+    : in_(std::move(in)), file_(std::make_shared<const std::string>(fileName)) {}
+
+ScriptReader ScriptReader::fromText(const std::string& text, const std::string& fileName) {
+    return ScriptReader(std::make_unique<std::istringstream>(text), fileName);
+}
+
+ScriptReader ScriptReader::fromFile(const std::string& path) {
+    auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*in) throw ScriptError(path + ":0: cannot read the script");
+    return ScriptReader(std::move(in), path);
+}
+
+bool ScriptReader::next(Command& command) {
     std::string raw;
-    int lineNo = 0;
-    while (std::getline(in, raw)) {
-        ++lineNo;
+    while (std::getline(*in_, raw)) {
+        ++line_;
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         Command cmd;
-        cmd.file = file;
-        cmd.line = lineNo;
-        std::vector<Word> words;
-        std::size_t i = 0;
-        while (i < raw.size()) {
-            char ch = raw[i];
-            if (ch == ' ' || ch == '\t') {
-                ++i;
-                continue;
-            }
-            if (ch == '#') break;
-            Word w;
-            if (ch == '"') {
-                w.quoted = true;
-                ++i;
-                bool closed = false;
-                while (i < raw.size()) {
-                    char c = raw[i++];
-                    if (c == '\\' && i < raw.size()) {
-                        w.text += raw[i++];
-                    } else if (c == '"') {
-                        closed = true;
-                        break;
-                    } else {
-                        w.text += c;
-                    }
-                }
-                if (!closed) throw cmd.error("unterminated quote");
-            } else {
-                while (i < raw.size() && raw[i] != ' ' && raw[i] != '\t') w.text += raw[i++];
-            }
-            words.push_back(std::move(w));
-        }
-        if (words.empty()) continue;
-        cmd.name = words.front().text;
-        cmd.words.assign(words.begin() + 1, words.end());
-        commands.push_back(std::move(cmd));
+        cmd.file = file_;
+        cmd.line = line_;
+        if (!parseLine(raw, cmd)) continue;
+        command = std::move(cmd);
+        return true;
     }
+    return false;
+}
+
+void ScriptReader::rewind() {
+    in_->clear();
+    in_->seekg(0);
+    line_ = 0;
+}
+
+std::vector<Command> ScriptReader::readAll() {
+    std::vector<Command> commands;
+    for (Command c; next(c);) commands.push_back(std::move(c));
     return commands;
 }
 
+std::vector<Command> parseScript(const std::string& text, const std::string& fileName) {
+    return ScriptReader::fromText(text, fileName).readAll();
+}
+
 std::vector<Command> loadScript(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError(path + ":0: cannot read the script");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseScript(ss.str(), path);
+    return ScriptReader::fromFile(path).readAll();
 }
 
 std::string quoteWord(const std::string& word) {

@@ -5,6 +5,7 @@
 // runs, through the typed readers of `Command`, which report `FILE:LINE: message`.
 #pragma once
 
+#include <istream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -46,6 +47,31 @@ public:
     [[nodiscard]] double duration(std::size_t i, std::size_t* used = nullptr) const;
     // Everything from word i on, joined by single spaces.
     [[nodiscard]] std::string rest(std::size_t i) const;
+};
+
+// A script read a command at a time, from a text or a file: a script of any length costs the
+// memory of one line, and it can be read again from the start (a first pass checks it, a second
+// runs it).
+class ScriptReader {
+public:
+    static ScriptReader fromText(const std::string& text, const std::string& fileName);
+    // A file that cannot be read is a ScriptError naming it.
+    static ScriptReader fromFile(const std::string& path);
+
+    // The next command into `command`, or false at the end. Throws ScriptError for an
+    // unterminated quote.
+    bool next(Command& command);
+    // Back to the first line.
+    void rewind();
+    // The commands from here to the end.
+    std::vector<Command> readAll();
+
+private:
+    ScriptReader(std::unique_ptr<std::istream> in, const std::string& fileName);
+
+    std::unique_ptr<std::istream> in_;
+    std::shared_ptr<const std::string> file_;
+    int line_ = 0;
 };
 
 // Parses a whole script. Throws ScriptError for an unterminated quote.

@@ -40,7 +40,7 @@ DeviceRootFolder::~DeviceRootFolder() {
     std::filesystem::remove_all(path_, ec);
 }
 
-int runSession(const std::vector<Command>& script, const SessionOptions& options) {
+int runSession(ScriptReader& script, const SessionOptions& options) {
     DeviceRootFolder root(options.root, options.keep);
     if (!root.error().empty()) {
         std::cerr << root.error() << '\n';
@@ -49,8 +49,8 @@ int runSession(const std::vector<Command>& script, const SessionOptions& options
     Simulator simulator({root.path(), options.addon, options.quiet});
     installExtensions(simulator);
     Studio* studio = Studio::current();
-    if (studio) studio->planVideoLengths(script);
     try {
+        if (studio) studio->planVideoLengths(script);
         simulator.run(script);
     } catch (const ScriptError& e) {
         std::cerr << e.what() << '\n';

@@ -42,6 +42,6 @@ private:
 
 // Runs the script in a fresh simulator and returns the exit code. A recording still open at the
 // end of a script that ran is completed; after a script error it is abandoned.
-int runSession(const std::vector<Command>& script, const SessionOptions& options);
+int runSession(ScriptReader& script, const SessionOptions& options);
 
 } // namespace sim

@@ -67,13 +67,21 @@ std::string Simulator::defaultAddonPath() {
     return (exe.parent_path().parent_path() / "lib" / "libOndaline.so").string();
 }
 
+void Simulator::runCommand(const Command& c) {
+    execute(c);
+    for (auto& hook : afterCommand_) hook(*this);
+}
+
 void Simulator::run(const std::vector<Command>& script) {
-    // A line whose words are wrong fails the script before anything runs.
     checkSyntax(script);
-    for (const Command& c : script) {
-        execute(c);
-        for (auto& hook : afterCommand_) hook(*this);
-    }
+    for (const Command& c : script) runCommand(c);
+}
+
+void Simulator::run(ScriptReader& script) {
+    Command c;
+    while (script.next(c)) checkSyntax(c);
+    script.rewind();
+    while (script.next(c)) runCommand(c);
 }
 
 void Simulator::addCommand(const std::string& name, CommandHandler handler) {

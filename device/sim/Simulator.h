@@ -34,7 +34,11 @@ public:
 
     // Runs one command; a fault in its words or its effect is a ScriptError naming the line.
     void execute(const Command& command);
+    // Runs every command, with the after-command hooks after each, once every line's words have
+    // been checked: a misfit anywhere fails the script before its first command runs.
     void run(const std::vector<Command>& script);
+    // The same for a script read a line at a time (read twice: checked, then run).
+    void run(ScriptReader& script);
 
     // More commands, kept in files of their own (memos, settings, video): a handler runs the
     // command or throws the command's error. Registered names are looked up before the built-in
@@ -62,6 +66,7 @@ public:
     SettingsFamily& settings();
 
 private:
+    void runCommand(const Command& c);
     void configure(const Command& c);
     void microphone(const Command& c);
     void preference(const Command& c);
