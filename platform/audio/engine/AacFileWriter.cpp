@@ -8,7 +8,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <vector>
 
 namespace audio {
@@ -25,19 +28,131 @@ Error failure(const std::string& path, const std::string& what, int code) {
 
 } // namespace
 
+// An open AAC encoder with its converter and frame queue, kept from one recording to the next.
+//
+// Opening the encoder costs about a megabyte of tables and state, and the lock screen makes a
+// recorder at every display-on, so an encoder is not drained and closed when a file ends.
+// FFmpeg's AAC encoder cannot be reset after draining; instead the end of a recording is pushed
+// through it with silence: the partial last frame is completed with zeros and silent frames
+// follow until the packet covering the last real sample is out. The encoder goes on from there
+// into the next recording: the frames between the two are silence, as they are before a fresh
+// encoder's first frame, so the next file's first packet (the one that primes the decoder, as
+// with a fresh encoder) describes silence, and its edit list skips it as usual.
+struct AacEncoder {
+    int rate = 0, channels = 0, bitrate = 0;
+    ffmpeg::CodecContextPtr codec;
+    ffmpeg::SwrPtr resampler;
+    ffmpeg::FifoPtr fifo;
+    ffmpeg::FramePtr frame;
+    ffmpeg::PacketPtr packet;
+    std::vector<std::vector<float>> planes; // resampler output, one vector per channel
+    std::int64_t nextPts = 0;               // the next frame's place in the encoder's input
+    bool usable = true;                     // false after a codec failure: not kept
+
+    static Expected<std::unique_ptr<AacEncoder>> open(int rate, int channels, int bitrate);
+};
+
+namespace {
+
+// Encoders waiting for a recording with their settings; two recordings at once are the most
+// the phone makes.
+struct EncoderPool {
+    static constexpr std::size_t kMaxIdle = 2;
+    std::mutex mutex;
+    std::vector<std::unique_ptr<AacEncoder>> idle;
+
+    static EncoderPool& shared() {
+        static EncoderPool pool;
+        return pool;
+    }
+
+    Expected<std::unique_ptr<AacEncoder>> take(int rate, int channels, int bitrate) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (auto it = idle.begin(); it != idle.end(); ++it) {
+                if ((*it)->rate == rate && (*it)->channels == channels &&
+                    (*it)->bitrate == bitrate) {
+                    std::unique_ptr<AacEncoder> encoder = std::move(*it);
+                    idle.erase(it);
+                    return encoder;
+                }
+            }
+        }
+        return AacEncoder::open(rate, channels, bitrate);
+    }
+
+    void give(std::unique_ptr<AacEncoder> encoder) {
+        if (!encoder || !encoder->usable) return;
+        std::lock_guard<std::mutex> lock(mutex);
+        if (idle.size() >= kMaxIdle) idle.erase(idle.begin()); // the longest unused goes
+        idle.push_back(std::move(encoder));
+    }
+};
+
+} // namespace
+
+Expected<std::unique_ptr<AacEncoder>> AacEncoder::open(int rate, int channels, int bitrate) {
+    const AVCodec* codec = avcodec_find_encoder_by_name("aac");
+    if (codec == nullptr) return Error{"no AAC encoder available"};
+    auto e = std::make_unique<AacEncoder>();
+    e->rate = rate;
+    e->channels = channels;
+    e->bitrate = bitrate;
+    e->codec.reset(avcodec_alloc_context3(codec));
+    if (!e->codec) return Error{"out of memory"};
+    AVCodecContext* enc = e->codec.get();
+    enc->sample_fmt = AV_SAMPLE_FMT_FLTP;
+    enc->sample_rate = rate;
+    av_channel_layout_default(&enc->ch_layout, channels);
+    enc->bit_rate = bitrate;
+    enc->profile = FF_PROFILE_AAC_LOW;
+    enc->time_base = AVRational{1, rate};
+    // The MPEG-4 muxer keeps the codec set-up in the file's header.
+    enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The "fast" coder searches less for the best quantisation than the default two-loop coder;
+    // recordings are speech and room sound at modest rates.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "aac_coder", "fast", 0);
+    int rc = avcodec_open2(enc, codec, &options);
+    av_dict_free(&options);
+    if (rc < 0) return Error{"cannot open the AAC encoder: " + ffmpeg::errorText(rc)};
+
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    SwrContext* swr = nullptr;
+    rc = swr_alloc_set_opts2(&swr, &enc->ch_layout, AV_SAMPLE_FMT_FLTP, rate, &mono,
+                             AV_SAMPLE_FMT_FLT, kSampleRate, 0, nullptr);
+    e->resampler.reset(swr);
+    if (rc < 0) return Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
+    // Stereo gets the mono signal at full level in both channels (SwrContext would otherwise
+    // spread it at -3 dB each, as for a centre speaker).
+    const double monoToEach[2] = {1.0, 1.0};
+    if (channels == 2 && (rc = swr_set_matrix(swr, monoToEach, 1)) < 0)
+        return Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
+    if ((rc = swr_init(swr)) < 0)
+        return Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
+    e->planes.resize(static_cast<std::size_t>(channels));
+
+    e->fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, enc->frame_size * 2));
+    e->frame.reset(av_frame_alloc());
+    e->packet.reset(av_packet_alloc());
+    if (!e->fifo || !e->frame || !e->packet) return Error{"out of memory"};
+    e->frame->format = AV_SAMPLE_FMT_FLTP;
+    e->frame->sample_rate = rate;
+    e->frame->nb_samples = enc->frame_size;
+    rc = av_channel_layout_copy(&e->frame->ch_layout, &enc->ch_layout);
+    if (rc < 0 || (rc = av_frame_get_buffer(e->frame.get(), 0)) < 0)
+        return Error{"cannot set up the encoder's frames: " + ffmpeg::errorText(rc)};
+    return e;
+}
+
 struct AacFileWriter::State {
     std::string path;
     int bitrate = 0;
     AVFormatContext* format = nullptr;
     AVStream* stream = nullptr;
-    ffmpeg::CodecContextPtr encoder;
-    ffmpeg::SwrPtr resampler;
-    ffmpeg::FifoPtr fifo;
-    ffmpeg::FramePtr frame;
-    ffmpeg::PacketPtr packet;
+    std::unique_ptr<AacEncoder> encoder;
     mp4::FragmentCutter fragments;
-    std::vector<std::vector<float>> planes; // resampler output, one vector per channel
-    std::int64_t nextPts = 0;
+    std::int64_t fileStart = 0; // the encoder's input position where this file begins
     std::uint64_t samplesIn = 0;
     bool finished = false;
 
@@ -48,58 +163,114 @@ struct AacFileWriter::State {
         }
     }
 
-    // Sends one frame (or nullptr to drain) and muxes every packet the encoder has ready.
-    Status encode(AVFrame* input) {
-        int rc = avcodec_send_frame(encoder.get(), input);
-        if (rc < 0) return failure(path, "encode audio for", rc);
+    Status codecFailure(const std::string& what, int code) {
+        encoder->usable = false;
+        return failure(path, what, code);
+    }
+
+    // Muxes a packet of this file: the priming packet before its start and everything up to
+    // `end` (in the encoder's input); packets of the silence around files are dropped.
+    Status mux(AVPacket* packet, std::int64_t end) {
+        if (packet->pts < fileStart - encoder->codec->frame_size || packet->pts >= end) {
+            av_packet_unref(packet);
+            return {};
+        }
+        packet->pts -= fileStart;
+        packet->dts -= fileStart;
+        av_packet_rescale_ts(packet, encoder->codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        const std::int64_t pts = packet->pts;
+        const int rc = av_interleaved_write_frame(format, packet);
+        if (rc < 0) return Error{mp4::writeError(format, rc)};
+        return fragments.wrote(format, stream, pts);
+    }
+
+    // Sends one frame and muxes every packet of this file the encoder has ready; the pts of
+    // the last packet seen, or `lastSeen` when there was none.
+    Status encode(AVFrame* input, std::int64_t end, std::int64_t* lastSeen = nullptr) {
+        AVCodecContext* codec = encoder->codec.get();
+        int rc = avcodec_send_frame(codec, input);
+        if (rc < 0) return codecFailure("encode audio for", rc);
+        AVPacket* packet = encoder->packet.get();
         for (;;) {
-            rc = avcodec_receive_packet(encoder.get(), packet.get());
-            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return {};
-            if (rc < 0) return failure(path, "encode audio for", rc);
-            av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            const std::int64_t pts = packet->pts;
-            rc = av_interleaved_write_frame(format, packet.get());
-            if (rc < 0) return Error{mp4::writeError(format, rc)};
-            if (Status s = fragments.wrote(format, stream, pts); !s) return s;
+            rc = avcodec_receive_packet(codec, packet);
+            if (rc == AVERROR(EAGAIN)) return {};
+            if (rc < 0) return codecFailure("encode audio for", rc);
+            if (lastSeen != nullptr) *lastSeen = packet->pts;
+            if (Status s = mux(packet, end); !s) return s;
         }
     }
 
-    // Encodes whole frames from the queue; with `partial`, the remainder as a short last frame.
-    Status drainFifo(bool partial) {
-        const int frameSize = encoder->frame_size;
-        for (;;) {
-            const int queued = av_audio_fifo_size(fifo.get());
-            if (queued == 0 || (queued < frameSize && !partial)) return {};
-            const int count = std::min(queued, frameSize);
-            int rc = av_frame_make_writable(frame.get());
-            if (rc < 0) return failure(path, "encode audio for", rc);
-            frame->nb_samples = count;
-            if (av_audio_fifo_read(fifo.get(), reinterpret_cast<void**>(frame->data), count) !=
-                count)
-                return Error{"cannot encode audio for " + path + ": sample queue underrun"};
-            frame->pts = nextPts;
-            nextPts += count;
-            if (Status s = encode(frame.get()); !s) return s;
+    Status sendFrame(int count, std::int64_t end, std::int64_t* lastSeen = nullptr) {
+        AVFrame* frame = encoder->frame.get();
+        int rc = av_frame_make_writable(frame);
+        if (rc < 0) return codecFailure("encode audio for", rc);
+        frame->nb_samples = count;
+        if (av_audio_fifo_read(encoder->fifo.get(), reinterpret_cast<void**>(frame->data), count) !=
+            count)
+            return Error{"cannot encode audio for " + path + ": sample queue underrun"};
+        frame->pts = encoder->nextPts;
+        encoder->nextPts += count;
+        return encode(frame, end, lastSeen);
+    }
+
+    // Encodes the whole frames waiting in the queue.
+    Status drainFifo() {
+        const int frameSize = encoder->codec->frame_size;
+        while (av_audio_fifo_size(encoder->fifo.get()) >= frameSize)
+            if (Status s = sendFrame(frameSize, INT64_MAX); !s) return s;
+        return {};
+    }
+
+    // Pushes the end of the file through the encoder with silence (see AacEncoder).
+    Status flushEnd() {
+        const int frameSize = encoder->codec->frame_size;
+        AVAudioFifo* fifo = encoder->fifo.get();
+        const int queued = av_audio_fifo_size(fifo);
+        if (queued == 0 && encoder->nextPts == fileStart) return {}; // nothing was recorded
+        // The file ends at the next frame boundary: the last real sample's frame is completed
+        // with zeros, and silent frames go in until the packet covering that frame is out.
+        const std::int64_t end = encoder->nextPts + (queued > 0 ? frameSize : 0);
+        if (Status s = silence(queued > 0 ? frameSize - queued : 0); !s) return s;
+        std::int64_t lastSeen = INT64_MIN;
+        for (int sent = 0; lastSeen < end - frameSize; ++sent) {
+            if (sent == 8) {
+                encoder->usable = false;
+                return Error{"cannot encode audio for " + path + ": the encoder holds back frames"};
+            }
+            if (av_audio_fifo_size(fifo) < frameSize)
+                if (Status s = silence(frameSize); !s) return s;
+            if (Status s = sendFrame(frameSize, end, &lastSeen); !s) return s;
         }
+        return {};
+    }
+
+    Status silence(int count) {
+        if (count <= 0) return {};
+        std::vector<float>& zeros = encoder->planes[0];
+        zeros.assign(static_cast<std::size_t>(count), 0.0f);
+        std::vector<void*> planes(encoder->planes.size(), zeros.data());
+        if (av_audio_fifo_write(encoder->fifo.get(), planes.data(), count) != count)
+            return Error{"cannot encode audio for " + path + ": out of memory"};
+        return {};
     }
 
     // Runs the resampler over `count` input samples (nullptr flushes it) into the queue.
     Status convert(const float* input, int count) {
-        const int room = swr_get_out_samples(resampler.get(), count);
-        if (room < 0) return failure(path, "convert audio for", room);
+        SwrContext* swr = encoder->resampler.get();
+        const int room = swr_get_out_samples(swr, count);
+        if (room < 0) return codecFailure("convert audio for", room);
         std::vector<std::uint8_t*> outputs;
-        for (auto& plane : planes) {
+        for (auto& plane : encoder->planes) {
             if (plane.size() < static_cast<std::size_t>(room)) plane.resize(room);
             outputs.push_back(reinterpret_cast<std::uint8_t*>(plane.data()));
         }
         const std::uint8_t* in = reinterpret_cast<const std::uint8_t*>(input);
-        const int produced =
-            swr_convert(resampler.get(), outputs.data(), room, input ? &in : nullptr, count);
-        if (produced < 0) return failure(path, "convert audio for", produced);
+        const int produced = swr_convert(swr, outputs.data(), room, input ? &in : nullptr, count);
+        if (produced < 0) return codecFailure("convert audio for", produced);
         if (produced == 0) return {};
-        if (av_audio_fifo_write(fifo.get(), reinterpret_cast<void**>(outputs.data()), produced) !=
-            produced)
+        if (av_audio_fifo_write(encoder->fifo.get(), reinterpret_cast<void**>(outputs.data()),
+                                produced) != produced)
             return Error{"cannot encode audio for " + path + ": out of memory"};
         return {};
     }
@@ -136,58 +307,21 @@ Expected<AacFileWriter> AacFileWriter::create(const std::string& path,
     state->stream = avformat_new_stream(state->format, nullptr);
     if (state->stream == nullptr) return Error{"cannot set up " + path + ": out of memory"};
 
-    state->encoder.reset(avcodec_alloc_context3(codec));
-    if (!state->encoder) return Error{"cannot set up " + path + ": out of memory"};
-    AVCodecContext* enc = state->encoder.get();
-    enc->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    enc->sample_rate = rate;
-    av_channel_layout_default(&enc->ch_layout, channels);
-    enc->bit_rate = state->bitrate;
-    enc->profile = FF_PROFILE_AAC_LOW;
-    enc->time_base = AVRational{1, rate};
-    if (state->format->oformat->flags & AVFMT_GLOBALHEADER)
-        enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    // The "fast" coder searches less for the best quantisation than the default two-loop coder;
-    // recordings are speech and room sound at modest rates, and the recorder encodes on the
-    // main thread as samples arrive, inside the 0.02 s animation tick.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "aac_coder", "fast", 0);
-    rc = avcodec_open2(enc, codec, &options);
-    av_dict_free(&options);
-    if (rc < 0) return failure(path, "open the AAC encoder for", rc);
+    auto encoder = EncoderPool::shared().take(rate, channels, state->bitrate);
+    if (!encoder) return Error{"cannot record " + path + ": " + encoder.error()};
+    state->encoder = std::move(encoder).value();
+    state->fileStart = state->encoder->nextPts;
+    AVCodecContext* enc = state->encoder->codec.get();
     rc = avcodec_parameters_from_context(state->stream->codecpar, enc);
     if (rc < 0) return failure(path, "set up", rc);
     state->stream->time_base = enc->time_base;
 
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    SwrContext* swr = nullptr;
-    rc = swr_alloc_set_opts2(&swr, &enc->ch_layout, AV_SAMPLE_FMT_FLTP, rate, &mono,
-                             AV_SAMPLE_FMT_FLT, kSampleRate, 0, nullptr);
-    state->resampler.reset(swr);
-    if (rc < 0) return failure(path, "set up conversion for", rc);
-    // Stereo gets the mono signal at full level in both channels (SwrContext would otherwise
-    // spread it at -3 dB each, as for a centre speaker).
-    const double monoToEach[2] = {1.0, 1.0};
-    if (channels == 2 && (rc = swr_set_matrix(swr, monoToEach, 1)) < 0)
-        return failure(path, "set up conversion for", rc);
-    if ((rc = swr_init(swr)) < 0) return failure(path, "set up conversion for", rc);
-    state->planes.resize(channels);
-
-    state->fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, enc->frame_size * 2));
-    state->frame.reset(av_frame_alloc());
-    state->packet.reset(av_packet_alloc());
-    if (!state->fifo || !state->frame || !state->packet)
-        return Error{"cannot set up " + path + ": out of memory"};
-    state->frame->format = AV_SAMPLE_FMT_FLTP;
-    state->frame->sample_rate = rate;
-    state->frame->nb_samples = enc->frame_size;
-    rc = av_channel_layout_copy(&state->frame->ch_layout, &enc->ch_layout);
-    if (rc < 0 || (rc = av_frame_get_buffer(state->frame.get(), 0)) < 0)
-        return failure(path, "set up", rc);
-
     // Opening for writing truncates an existing file, which is how a new recording replaces an
     // old one at the same path.
-    if (Status s = mp4::openOutput(state->format, path); !s) return Error{s.error()};
+    if (Status s = mp4::openOutput(state->format, path); !s) {
+        EncoderPool::shared().give(std::move(state->encoder)); // untouched: another file takes it
+        return Error{s.error()};
+    }
     AVDictionary* muxing = mp4::fragmentedOptions();
     rc = avformat_write_header(state->format, &muxing);
     av_dict_free(&muxing);
@@ -196,6 +330,7 @@ Expected<AacFileWriter> AacFileWriter::create(const std::string& path,
         (void)mp4::closeOutput(state->format);
         std::error_code ignored; // the header error is the one worth reporting
         std::filesystem::remove(path, ignored);
+        EncoderPool::shared().give(std::move(state->encoder));
         return failure(path, "write", rc);
     }
     return AacFileWriter(std::move(state));
@@ -224,7 +359,7 @@ Status AacFileWriter::write(const float* samples, std::size_t n) {
     for (std::size_t done = 0; done < n; done += kSliceSamples) {
         const int count = static_cast<int>(std::min(kSliceSamples, n - done));
         if (Status s = state_->convert(samples + done, count); !s) return s;
-        if (Status s = state_->drainFifo(false); !s) return s;
+        if (Status s = state_->drainFifo(); !s) return s;
     }
     state_->samplesIn += n;
     return {};
@@ -235,9 +370,16 @@ Status AacFileWriter::finish() {
     State& s = *state_;
     if (s.finished) return {};
     s.finished = true;
-    Status result = s.convert(nullptr, 0);
-    if (result) result = s.drainFifo(true);
-    if (result) result = s.encode(nullptr);
+    AacEncoder& encoder = *s.encoder;
+    // Only a converter that changes the rate holds samples back; it starts afresh afterwards.
+    Status result;
+    if (encoder.rate != kSampleRate) {
+        result = s.convert(nullptr, 0);
+        if (const int rc = swr_init(encoder.resampler.get()); result && rc < 0)
+            result = s.codecFailure("convert audio for", rc);
+    }
+    if (result) result = s.drainFifo();
+    if (result) result = s.flushEnd();
     if (result) {
         const int rc = av_write_trailer(s.format);
         if (rc < 0) result = failure(s.path, "complete", rc);
@@ -247,18 +389,14 @@ Status AacFileWriter::finish() {
     // Even after a failed write (a full disk) the fragments written so far play; the rewrite
     // is tried all the same and, when it cannot be made, leaves them as they are.
     const mp4::AudioExtent extent{
-        s.encoder->initial_padding,
-        av_rescale(static_cast<std::int64_t>(s.samplesIn), s.encoder->sample_rate, kSampleRate)};
+        encoder.codec->initial_padding,
+        av_rescale(static_cast<std::int64_t>(s.samplesIn), encoder.rate, kSampleRate)};
     Status rewritten = mp4::rewriteWithIndexInFront(s.path, "ipod", extent);
     if (result && !rewritten)
         result = Error{rewritten.error() + " (the recording stays in its fragmented form)"};
-    // The codec state is no longer needed; keep only what the accessors report.
-    s.encoder.reset();
-    s.resampler.reset();
-    s.fifo.reset();
-    s.frame.reset();
-    s.packet.reset();
-    s.planes.clear();
+    // A frame left in the queue by a failure would belong to no file.
+    if (av_audio_fifo_size(encoder.fifo.get()) != 0) encoder.usable = false;
+    EncoderPool::shared().give(std::move(s.encoder));
     return result;
 }
 

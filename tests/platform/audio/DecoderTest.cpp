@@ -79,8 +79,8 @@ TEST_F(DecodeM4a, CorruptInputsAreErrors) {
         {"empty", {}},
         {"random", random},
         {"text", {text.begin(), text.end()}},
-        // The moov atom comes last, so the first half has samples but no index to find them by.
-        {"first half of an m4a", {file.begin(), file.begin() + file.size() / 2}},
+        // The index is in front: cut inside it, the samples cannot be found.
+        {"an m4a cut inside its index", {file.begin(), file.begin() + 200}},
         {"wav header without samples", test::wavBytes(44100, 1, {})},
     };
     for (const auto& c : cases) {
@@ -88,6 +88,11 @@ TEST_F(DecodeM4a, CorruptInputsAreErrors) {
         EXPECT_FALSE(decoded) << c.name;
         EXPECT_FALSE(decoded.error().empty()) << c.name;
     }
+    // Cut after the index, a file decodes up to the cut (a copy that broke off, say).
+    auto half = decodeAudio(std::span(file.data(), file.size() / 2));
+    ASSERT_TRUE(half) << half.error();
+    EXPECT_GT(half->seconds, 1.0); // a tone's packets are not all the same size
+    EXPECT_LT(half->seconds, 2.0);
 }
 
 TEST(Decode, WavAtAnotherRateAndLayoutIsResampledToMono) {
