@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 using sim::parseScript;
 using sim::ScriptError;
 
@@ -106,4 +109,24 @@ TEST(CommandSyntax, ReadsIsoDates) {
     EXPECT_EQ(sim::parseIso8601("2026-12-18T14:02:00+1:2"), 1797598800.0);
     for (const char* bad : {"2026-12-18", "2026-12-18T13:00:00+1", "2026-12-18T13:00:00Zx"})
         EXPECT_FALSE(sim::parseIso8601(bad)) << bad;
+}
+
+// The file is read a command at a time and can be read again from the start, with the same line
+// numbers and one shared file name.
+TEST(ScriptReader, ReadsAFileTwice) {
+    const auto path = std::filesystem::temp_directory_path() / "ondaline-script-reader.txt";
+    std::ofstream(path) << "boot\n\n# quiet\nwait 1s\r\nnotification \"a b\"\n";
+    auto reader = sim::ScriptReader::fromFile(path.string());
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<sim::Command> seen;
+        for (sim::Command c; reader.next(c);) seen.push_back(c);
+        ASSERT_EQ(seen.size(), 3u) << pass;
+        EXPECT_EQ(seen[1].name, "wait");
+        EXPECT_EQ(seen[1].line, 4);
+        EXPECT_EQ(seen[2].text(0), "a b");
+        EXPECT_EQ(seen[0].file, seen[2].file);
+        EXPECT_EQ(seen[2].error("x").what(), path.string() + ":5: x");
+        reader.rewind();
+    }
+    std::filesystem::remove(path);
 }
