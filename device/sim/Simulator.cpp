@@ -2,10 +2,9 @@
 
 #include "device/sim/SettingsFamily.h"
 
-#include "device/sim/CommandSyntax.h"
-
 #include "device/render/Renderer.h"
 #include "device/render/ViewScene.h"
+#include "device/sim/CommandSyntax.h"
 #include "device/sim/StateDump.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/engine/FileSource.h"
