@@ -61,9 +61,11 @@ struct EncoderPool {
     std::mutex mutex;
     std::vector<std::unique_ptr<AacEncoder>> idle;
 
+    // Never destroyed: a recorder the program still holds at exit gives its encoder back after
+    // every static object is gone.
     static EncoderPool& shared() {
-        static EncoderPool pool;
-        return pool;
+        static auto* pool = new EncoderPool;
+        return *pool;
     }
 
     Expected<std::unique_ptr<AacEncoder>> take(int rate, int channels, int bitrate) {

@@ -7,7 +7,9 @@
 // MP4 whose fragments reach the kernel every half second, so that a process killed or a disk
 // filled mid-recording leaves a file that plays up to then (FragmentedMp4.h). finish() encodes
 // the last partial frame, drains the encoder and rewrites the file as an ordinary .m4a with its
-// index in front. Destroying an unfinished writer finishes it.
+// index in front. Destroying an unfinished writer finishes it. The opened encoder is not closed
+// with the file: the next writer with the same settings takes it on (AacEncoder in the source),
+// so a recording costs a file and a muxer, not a megabyte of codec set-up.
 //
 // Encoding uses FFmpeg's native "aac" encoder and the "ipod" muxer (MPEG-4 with the m4a brand).
 #pragma once

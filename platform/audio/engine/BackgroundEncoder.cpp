@@ -121,9 +121,11 @@ struct WorkerPool {
         });
     }
 
+    // Never destroyed: a recorder the program still holds at exit gives its worker back after
+    // every static object is gone (the idle threads end with the process).
     static WorkerPool& pool() {
-        static WorkerPool instance;
-        return instance;
+        static auto* instance = new WorkerPool;
+        return *instance;
     }
 
     std::unique_ptr<EncoderWorker> take() {

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <csignal>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace audio::test {
 
@@ -115,6 +118,33 @@ void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 std::vector<std::uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::optional<std::vector<double>> withFileSizeLimit(std::uint64_t limitBytes,
+                                                    const std::function<std::vector<double>()>& body) {
+    int report[2];
+    if (pipe(report) != 0) return std::nullopt;
+    const pid_t child = fork();
+    if (child < 0) return std::nullopt;
+    if (child == 0) {
+        close(report[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{limitBytes, limitBytes};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+        const std::vector<double> values = body();
+        const auto bytes = static_cast<ssize_t>(values.size() * sizeof(double));
+        _exit(write(report[1], values.data(), static_cast<std::size_t>(bytes)) == bytes ? 0 : 11);
+    }
+    close(report[1]);
+    std::vector<double> values;
+    double value = 0;
+    while (read(report[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value))
+        values.push_back(value);
+    close(report[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return values;
 }
 
 } // namespace audio::test

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,5 +50,11 @@ std::vector<std::uint8_t> wavBytes(int sampleRate, int channels,
                                    const std::vector<std::int16_t>& interleaved);
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> readBytes(const std::string& path);
+
+// Runs `body` in a child process whose files cannot grow past `limitBytes`, which is how a full
+// disk looks to a writer: a write past the limit fails with EFBIG (SIGXFSZ is ignored). The
+// numbers the body returns come back; nullopt when the child could not report them.
+std::optional<std::vector<double>> withFileSizeLimit(std::uint64_t limitBytes,
+                                                    const std::function<std::vector<double>()>& body);
 
 } // namespace audio::test

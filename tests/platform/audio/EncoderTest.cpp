@@ -9,12 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <ostream>
 
@@ -108,17 +103,10 @@ TEST_F(AacFileWriterTest, AnUnfinishedFilePlaysAndAFinishedOneHasItsIndexInFront
 // and finishing leaves the fragments alone when their rewrite cannot be written.
 TEST_F(AacFileWriterTest, AFullDiskKeepsWhatWasWrittenPlayable) {
     const std::string path = folder.file("full.m4a");
-    constexpr rlim_t kLimit = 40'000; // about ten seconds at the lowest quality
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead of killing
-        const rlimit limit{kLimit, kLimit};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+    constexpr std::uint64_t kLimit = 40'000; // about ten seconds at the lowest quality
+    const auto report = test::withFileSizeLimit(kLimit, [&]() -> std::vector<double> {
         auto writer = AacFileWriter::create(path, {.quality = 0});
-        if (!writer) _exit(11);
+        if (!writer) return {};
         ToneSource tone(440.0, -20.0);
         std::vector<float> tick(882);
         double failedAt = -1;
@@ -126,18 +114,12 @@ TEST_F(AacFileWriterTest, AFullDiskKeepsWhatWasWrittenPlayable) {
             tone.read(tick.data(), tick.size());
             if (!writer->write(tick.data(), tick.size())) failedAt = writer->seconds();
         }
-        const bool finishFailed = !writer->finish();
-        if (write(report[1], &failedAt, sizeof failedAt) != sizeof failedAt) _exit(12);
-        _exit(failedAt > 0 && finishFailed ? 0 : 13);
-    }
-    close(report[1]);
-    double failedAt = 0;
-    ASSERT_EQ(read(report[0], &failedAt, sizeof failedAt), static_cast<ssize_t>(sizeof failedAt));
-    close(report[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0) << "the full disk was noticed and finishing reported it";
+        return {failedAt, writer->finish() ? 0.0 : 1.0};
+    });
+    ASSERT_TRUE(report && report->size() == 2) << "the child reported";
+    const double failedAt = (*report)[0];
+    EXPECT_GT(failedAt, 0) << "the full disk was noticed";
+    EXPECT_EQ((*report)[1], 1.0) << "finishing reported the failure";
     EXPECT_LE(std::filesystem::file_size(path), kLimit);
     auto decoded = decodeAudioFile(path);
     ASSERT_TRUE(decoded) << decoded.error();

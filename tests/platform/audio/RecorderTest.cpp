@@ -9,12 +9,7 @@
 #include "platform/audio/engine/ToneSource.h"
 #include "platform/audio/RecorderSettings.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <csignal>
 #include <filesystem>
 #include <vector>
 
@@ -216,36 +211,22 @@ TEST_F(RecorderTest, RecordersOneAfterAnotherShareAWorkerAndKeepTheirOwnSound) {
 TEST_F(RecorderTest, AFullDiskKeepsTheRecordingUpToWhereItFilled) {
     mic().setSource(std::make_unique<ToneSource>(440.0, -20.0), "tone");
     const std::string phone = "/var/mobile/Library/full.m4a";
-    constexpr rlim_t kLimit = 40'000; // about ten seconds at the lock screen's quality
-    int report[2];
-    ASSERT_EQ(pipe(report), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead of killing
-        const rlimit limit{kLimit, kLimit};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
-        Ref<AVAudioRecorder> r =
-            AVAudioRecorder::initWithURL(NSURL::fileURLWithPath(phone), lockScreenSettings(), nullptr);
-        if (!r) _exit(11);
+    constexpr std::uint64_t kLimit = 40'000; // about ten seconds at the lock screen's quality
+    const auto report = withFileSizeLimit(kLimit, [&]() -> std::vector<double> {
+        Ref<AVAudioRecorder> r = AVAudioRecorder::initWithURL(NSURL::fileURLWithPath(phone),
+                                                              lockScreenSettings(), nullptr);
+        if (!r) return {};
         recordFor(r, 30.0);
-        const bool metering = r->averagePowerForChannel(0) > -21.0f;
+        const double level = r->averagePowerForChannel(0);
         r->stop();
-        int failures = 0;
+        double failures = 0;
         for (const auto& line : foundation::SystemLog::shared().lines())
             failures += line.text.find("AVAudioRecorder: recording to " + phone + " failed") == 0;
-        const int result[2] = {failures, metering ? 1 : 0};
-        _exit(write(report[1], result, sizeof result) == sizeof result ? 0 : 12);
-    }
-    close(report[1]);
-    int result[2] = {};
-    ASSERT_EQ(read(report[0], result, sizeof result), static_cast<ssize_t>(sizeof result));
-    close(report[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    EXPECT_EQ(result[0], 1) << "one log line tells of the failure";
-    EXPECT_EQ(result[1], 1) << "the meter went on after the disk filled";
+        return {failures, level};
+    });
+    ASSERT_TRUE(report && report->size() == 2) << "the child reported";
+    EXPECT_EQ((*report)[0], 1.0) << "one log line tells of the failure";
+    EXPECT_NEAR((*report)[1], -20.0, 0.5) << "the meter went on after the disk filled";
     EXPECT_LE(std::filesystem::file_size(host(phone)), kLimit);
     auto decoded = decodeAudioFile(host(phone));
     ASSERT_TRUE(decoded) << decoded.error();
