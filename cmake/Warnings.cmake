@@ -4,6 +4,9 @@ if(ONDALINE_WERROR)
     add_compile_options(-Werror)
 endif()
 if(ONDALINE_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
+    # GCC's `undefined` leaves out float-cast-overflow: a script number like 1e308 turned into an
+    # integer coordinate or pixel would pass unseen without it.
+    add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined,float-cast-overflow)
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()

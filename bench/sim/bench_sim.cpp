@@ -14,6 +14,7 @@
 // Every program runs as a child process; wall times are the best of a few rounds, CPU times are
 // the children's own (user + system, from wait4). The audio is the demo's music, written once as
 // a WAV file, so that both sides of every ratio hear the same sound.
+#include "bench/support/ChildProcess.h"
 #include "bench/support/Ratio.h"
 #include "device/sim/DemoMusic.h"
 #include "device/sim/VideoEncoder.h"
@@ -43,37 +44,10 @@ constexpr int kFps = 50;
 std::filesystem::path g_dir;
 const std::string g_sim = std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim";
 
-struct Child {
-    double wall = 0; // seconds
-    double cpu = 0;  // user + system seconds
-    int status = -1;
-};
-
-pid_t spawn(const std::string& command) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    return pid;
-}
-
-Child finish(pid_t pid, std::chrono::steady_clock::time_point start) {
-    Child c;
-    rusage usage{};
-    int status = 0;
-    wait4(pid, &status, 0, &usage);
-    c.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    c.cpu = double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) * 1e-6 +
-            double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) * 1e-6;
-    c.status = status;
-    return c;
-}
-
-Child runChild(const std::string& command) {
-    const auto start = std::chrono::steady_clock::now();
-    return finish(spawn(command), start);
-}
+using benchsupport::Child;
+using benchsupport::finish;
+using benchsupport::runChild;
+using benchsupport::spawn;
 
 void writeWav(const std::filesystem::path& path, double seconds) {
     sim::DemoMusic music(seconds);

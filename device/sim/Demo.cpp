@@ -130,13 +130,7 @@ int runDemo(const DemoOptions& options) {
         return 1;
     }
     const std::string text = demoScript(options.outDir, wallpaper, options.seconds, options.fps);
-    std::vector<Command> script;
-    try {
-        script = parseScript(text, "demo");
-    } catch (const ScriptError& e) {
-        std::cerr << e.what() << '\n';
-        return 2;
-    }
+    auto script = ScriptReader::fromText(text, "demo");
     SessionOptions session;
     session.root = (std::filesystem::path(scratch.path()) / "root").string();
     session.quiet = options.quiet;

@@ -22,6 +22,7 @@
 // (a memo named by a file name in another encoding) shows as U+FFFD.
 #include "device/sim/HostFiles.h"
 #include "device/sim/Simulator.h"
+#include "device/springboard/TextLimit.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/Foundation.h"
@@ -138,7 +139,8 @@ void alertType(Simulator& s, const Command& c) {
     touchScreen(s, c);
     UITextField* field = alert->textFieldAtIndex(0);
     if (!field) throw c.error("the alert \"" + alert->title() + "\" has no text field");
-    const std::string text = c.size() ? c.rest(0) : std::string();
+    const std::string text =
+        springboard::cutToLongestText(c.size() ? c.rest(0) : std::string(), "typed text");
     loop()->perform([&] {
         field->becomeFirstResponder();
         while (!field->text().empty())

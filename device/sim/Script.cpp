@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace sim {
@@ -31,8 +32,13 @@ std::string printable(const std::string& text) {
 
 } // namespace
 
+const std::string& Command::fileName() const {
+    static const std::string unnamed;
+    return file ? *file : unnamed;
+}
+
 ScriptError Command::error(const std::string& message) const {
-    return ScriptError(printable(file + ":" + std::to_string(line) + ": " + message));
+    return ScriptError(printable(fileName() + ":" + std::to_string(line) + ": " + message));
 }
 
 void Command::expectWords(std::size_t min, std::size_t max, const char* usage) const {
@@ -67,21 +73,30 @@ long long Command::integer(std::size_t i) const {
 
 double Command::duration(std::size_t i, std::size_t* used) const {
     const std::string& s = text(i);
-    auto parse = [&](const std::string& digits) {
+    // `unit` is the duration of one of the words' units in seconds.
+    const bool inTicks =
+        i + 1 < words.size() && (words[i + 1].text == "ticks" || words[i + 1].text == "tick");
+    auto parse = [&](const std::string& digits, double unit) {
         char* end = nullptr;
         double v = std::strtod(digits.c_str(), &end);
         if (digits.empty() || *end != '\0' || !std::isfinite(v) || v < 0)
             throw error("'" + s + "' is not a duration (1.5s, 200ms or N ticks)");
-        return v;
+        const double seconds = v * unit;
+        // The virtual clock runs every tick of the time asked for, about 0.4 s of CPU for a
+        // simulated hour: a longer time than this would not end in any sensible time.
+        if (seconds > kLongestDuration)
+            throw error("'" + (inTicks ? s + " " + words[i + 1].text : s) +
+                        "' is longer than a simulated year");
+        return seconds;
     };
-    if (i + 1 < words.size() && (words[i + 1].text == "ticks" || words[i + 1].text == "tick")) {
+    if (inTicks) {
         if (used) *used = 2;
-        return parse(s) * kTickSeconds;
+        return parse(s, kTickSeconds);
     }
     if (used) *used = 1;
     if (s.size() > 2 && s.compare(s.size() - 2, 2, "ms") == 0)
-        return parse(s.substr(0, s.size() - 2)) / 1000.0;
-    if (s.size() > 1 && s.back() == 's') return parse(s.substr(0, s.size() - 1));
+        return parse(s.substr(0, s.size() - 2), 0.001);
+    if (s.size() > 1 && s.back() == 's') return parse(s.substr(0, s.size() - 1), 1);
     throw error("'" + s + "' is not a duration (1.5s, 200ms or N ticks)");
 }
 
@@ -94,57 +109,58 @@ std::string Command::rest(std::size_t i) const {
     return out;
 }
 
-std::vector<Command> parseScript(const std::string& text, const std::string& fileName) {
-    std::vector<Command> commands;
-    std::istringstream in(text);
-    std::string raw;
-    int lineNo = 0;
-    while (std::getline(in, raw)) {
-        ++lineNo;
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-        Command cmd;
-        cmd.file = fileName;
-        cmd.line = lineNo;
-        std::vector<Word> words;
-        std::size_t i = 0;
-        while (i < raw.size()) {
-            char ch = raw[i];
-            if (ch == ' ' || ch == '\t') {
-                ++i;
-                continue;
-            }
-            if (ch == '#') break;
-            Word w;
-            if (ch == '"') {
-                w.quoted = true;
-                ++i;
-                bool closed = false;
-                while (i < raw.size()) {
-                    char c = raw[i++];
-                    if (c == '\\' && i < raw.size()) {
-                        w.text += raw[i++];
-                    } else if (c == '"') {
-                        closed = true;
-                        break;
-                    } else {
-                        w.text += c;
-                    }
-                }
-                if (!closed) throw cmd.error("unterminated quote");
-            } else {
-                while (i < raw.size() && raw[i] != ' ' && raw[i] != '\t') w.text += raw[i++];
-            }
-            words.push_back(std::move(w));
+namespace {
+
+// The command on one line, or false for a line of blanks and comments.
+bool parseLine(const std::string& raw, Command& cmd) {
+    std::vector<Word> words;
+    std::size_t i = 0;
+    while (i < raw.size()) {
+        char ch = raw[i];
+        if (ch == ' ' || ch == '\t') {
+            ++i;
+            continue;
         }
-        if (words.empty()) continue;
-        cmd.name = words.front().text;
-        cmd.words.assign(words.begin() + 1, words.end());
-        commands.push_back(std::move(cmd));
+        if (ch == '#') break;
+        Word w;
+        if (ch == '"') {
+            w.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < raw.size()) {
+                char c = raw[i++];
+                if (c == '\\' && i < raw.size()) {
+                    w.text += raw[i++];
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    w.text += c;
+                }
+            }
+            if (!closed) throw cmd.error("unterminated quote");
+        } else {
+            while (i < raw.size() && raw[i] != ' ' && raw[i] != '\t') w.text += raw[i++];
+        }
+        words.push_back(std::move(w));
     }
-    return commands;
+    if (words.empty()) return false;
+    cmd.name = std::move(words.front().text);
+    cmd.words.assign(std::make_move_iterator(words.begin() + 1),
+                     std::make_move_iterator(words.end()));
+    return true;
 }
 
-std::vector<Command> loadScript(const std::string& path) {
+} // namespace
+
+ScriptReader::ScriptReader(std::unique_ptr<std::istream> in, const std::string& fileName)
+    : in_(std::move(in)), file_(std::make_shared<const std::string>(fileName)) {}
+
+ScriptReader ScriptReader::fromText(const std::string& text, const std::string& fileName) {
+    return ScriptReader(std::make_unique<std::istringstream>(text), fileName);
+}
+
+ScriptReader ScriptReader::fromFile(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::exists(status))
@@ -153,13 +169,46 @@ std::vector<Command> loadScript(const std::string& path) {
         throw ScriptError(path +
                           ":0: cannot read the script: it is not a regular file (a folder?); "
                           "nothing was run");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+    if (!*in)
         throw ScriptError(path + ":0: cannot read the script: " + std::strerror(errno) +
                           "; nothing was run");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseScript(ss.str(), path);
+    return ScriptReader(std::move(in), path);
+}
+
+bool ScriptReader::next(Command& command) {
+    std::string raw;
+    while (std::getline(*in_, raw)) {
+        ++line_;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        Command cmd;
+        cmd.file = file_;
+        cmd.line = line_;
+        if (!parseLine(raw, cmd)) continue;
+        command = std::move(cmd);
+        return true;
+    }
+    return false;
+}
+
+void ScriptReader::rewind() {
+    in_->clear();
+    in_->seekg(0);
+    line_ = 0;
+}
+
+std::vector<Command> ScriptReader::readAll() {
+    std::vector<Command> commands;
+    for (Command c; next(c);) commands.push_back(std::move(c));
+    return commands;
+}
+
+std::vector<Command> parseScript(const std::string& text, const std::string& fileName) {
+    return ScriptReader::fromText(text, fileName).readAll();
+}
+
+std::vector<Command> loadScript(const std::string& path) {
+    return ScriptReader::fromFile(path).readAll();
 }
 
 std::string quoteWord(const std::string& word) {

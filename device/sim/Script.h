@@ -5,6 +5,8 @@
 // runs, through the typed readers of `Command`, which report `FILE:LINE: message`.
 #pragma once
 
+#include <istream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,11 +26,14 @@ struct Word {
 
 class Command {
 public:
-    std::string file;
+    // The script's name, shared by all its commands: a long script costs its words, not one copy
+    // of its name a line.
+    std::shared_ptr<const std::string> file;
     int line = 0;
     std::string name;
     std::vector<Word> words; // after the name
 
+    [[nodiscard]] const std::string& fileName() const;
     [[nodiscard]] std::size_t size() const { return words.size(); }
     [[nodiscard]] ScriptError error(const std::string& message) const;
     // Fails unless the command has between `min` and `max` words after its name.
@@ -37,11 +42,36 @@ public:
     [[nodiscard]] const std::string& text(std::size_t i) const;
     [[nodiscard]] double number(std::size_t i) const;
     [[nodiscard]] long long integer(std::size_t i) const;
-    // "1.5s", "200ms", or "N ticks" (two words; a tick is 0.02 s) starting at word i; `used`
-    // receives how many words it took.
+    // "1.5s", "200ms", or "N ticks" (two words; a tick is 0.02 s) starting at word i, at most
+    // `kLongestDuration`; `used` receives how many words it took.
     [[nodiscard]] double duration(std::size_t i, std::size_t* used = nullptr) const;
     // Everything from word i on, joined by single spaces.
     [[nodiscard]] std::string rest(std::size_t i) const;
+};
+
+// A script read a command at a time, from a text or a file: a script of any length costs the
+// memory of one line, and it can be read again from the start (a first pass checks it, a second
+// runs it).
+class ScriptReader {
+public:
+    static ScriptReader fromText(const std::string& text, const std::string& fileName);
+    // A file that cannot be read is a ScriptError naming it.
+    static ScriptReader fromFile(const std::string& path);
+
+    // The next command into `command`, or false at the end. Throws ScriptError for an
+    // unterminated quote.
+    bool next(Command& command);
+    // Back to the first line.
+    void rewind();
+    // The commands from here to the end.
+    std::vector<Command> readAll();
+
+private:
+    ScriptReader(std::unique_ptr<std::istream> in, const std::string& fileName);
+
+    std::unique_ptr<std::istream> in_;
+    std::shared_ptr<const std::string> file_;
+    int line_ = 0;
 };
 
 // Parses a whole script. Throws ScriptError for an unterminated quote.
@@ -53,5 +83,7 @@ std::vector<Command> loadScript(const std::string& path);
 std::string quoteWord(const std::string& word);
 
 inline constexpr double kTickSeconds = 0.02;
+// A simulated year (365 days): the longest duration a script may ask for.
+inline constexpr double kLongestDuration = 365.0 * 24 * 3600;
 
 } // namespace sim

@@ -56,7 +56,7 @@ DeviceRootFolder::~DeviceRootFolder() {
     std::filesystem::remove_all(path_, ec);
 }
 
-int runSession(const std::vector<Command>& script, const SessionOptions& options) {
+int runSession(ScriptReader& script, const SessionOptions& options) {
     DeviceRootFolder root(options.root, options.keep);
     if (!root.error().empty()) {
         std::cerr << root.error() << '\n';
@@ -65,8 +65,8 @@ int runSession(const std::vector<Command>& script, const SessionOptions& options
     Simulator simulator({root.path(), options.addon, options.quiet, options.package});
     installExtensions(simulator);
     Studio* studio = Studio::current();
-    if (studio) studio->planVideoLengths(script);
     try {
+        if (studio) studio->planVideoLengths(script);
         simulator.run(script);
     } catch (const ScriptError& e) {
         std::cerr << e.what() << "\nondaline-sim: the script stopped there (exit 2)\n";
@@ -76,10 +76,8 @@ int runSession(const std::vector<Command>& script, const SessionOptions& options
     if (studio) {
         const std::string video = studio->video() ? studio->video()->path() : "";
         if (audio::Status s = studio->finish(); !s) {
-            const std::string where =
-                script.empty()
-                    ? ""
-                    : script.back().file + ":" + std::to_string(script.back().line) + ": ";
+            const std::string& last = simulator.lastCommand();
+            const std::string where = last.empty() ? "" : last + ": ";
             std::cerr << where << "completing the video at the end of the script: " << s.error()
                       << "\nondaline-sim: the script stopped there (exit 2)\n";
             return 2;

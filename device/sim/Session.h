@@ -45,6 +45,6 @@ private:
 // Runs the script in a fresh simulator and returns the exit code. A recording still open at the
 // end of a script that ran is completed; after a script error it is abandoned. Unless quiet, a
 // script that ran prints one line for each file it wrote on the host ("wrote dump out.json").
-int runSession(const std::vector<Command>& script, const SessionOptions& options);
+int runSession(ScriptReader& script, const SessionOptions& options);
 
 } // namespace sim

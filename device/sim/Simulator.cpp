@@ -5,6 +5,7 @@
 #include "device/render/Renderer.h"
 #include "device/render/ViewScene.h"
 #include "device/sim/HostFiles.h"
+#include "device/sim/CommandSyntax.h"
 #include "device/sim/StateDump.h"
 #include "device/springboard/PackageInstall.h"
 #include "platform/audio/AudioDevice.h"
@@ -37,29 +38,6 @@ namespace {
 constexpr const char* kPreferences =
     "/var/mobile/Library/Preferences/com.Kestrow.OndalinePreferences.plist";
 
-// "2026-12-18T13:00:00Z", "2026-12-18T13:00:00+01:00" or "2026-12-18 13:00:00" (UTC).
-std::optional<double> parseIso8601(const std::string& s) {
-    std::tm tm{};
-    int offsetSign = 0, oh = 0, om = 0;
-    double fraction = 0;
-    const char* p = strptime(s.c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
-    if (!p) p = strptime(s.c_str(), "%Y-%m-%d %H:%M:%S", &tm);
-    if (!p) return std::nullopt;
-    if (*p == '.') {
-        char* end = nullptr;
-        fraction = std::strtod(p, &end);
-        p = end;
-    }
-    if (*p == 'Z') ++p;
-    else if (*p == '+' || *p == '-') {
-        offsetSign = *p == '+' ? 1 : -1;
-        if (std::sscanf(p + 1, "%2d:%2d", &oh, &om) != 2) return std::nullopt;
-        p += 6;
-    }
-    if (*p) return std::nullopt;
-    return static_cast<double>(timegm(&tm)) + fraction - offsetSign * (oh * 3600 + om * 60);
-}
-
 Ref<NSObject> preferenceValue(const Word& w) {
     if (!w.quoted) {
         if (w.text == "true") return NSNumber::numberWithBool(true);
@@ -79,28 +57,6 @@ std::filesystem::path hostPath(const std::string& phonePath) {
 constexpr std::string_view kDeviceEvents[] = {"display", "lockbutton", "unlock",       "lock",
                                               "home",    "page",       "notification", "music",
                                               "touch",   "press",      "tap",          "drag"};
-// The other commands this file runs.
-constexpr std::string_view kBuiltIns[] = {
-    "screen",      "clock",     "companion", "seed", "autolock", "mic",     "pref",
-    "pref-delete", "pref-file", "wallpaper", "rm",   "put",      "install", "boot",
-    "respring",    "wait",      "snapshot",  "dump", "idiom"};
-
-std::size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 bool isPng(const std::vector<std::uint8_t>& bytes) {
     static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     return bytes.size() >= sizeof kSignature &&
@@ -143,27 +99,6 @@ void Simulator::noteOutput(const std::string& what, const std::string& path) {
     outputs_.push_back(what + " " + path);
 }
 
-std::string Simulator::unknownCommand(const std::string& name) const {
-    std::string best;
-    std::size_t bestDistance = 3; // suggest only a near miss
-    auto consider = [&](std::string_view candidate) {
-        const std::size_t d = editDistance(name, candidate);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = candidate;
-        }
-    };
-    for (auto n : kDeviceEvents)
-        consider(n);
-    for (auto n : kBuiltIns)
-        consider(n);
-    for (const auto& [n, handler] : commands_)
-        consider(n);
-    return "unknown command '" + name + "'" +
-           (best.empty() ? "" : " (did you mean '" + best + "'?)") +
-           "; the commands are listed in ondaline-sim(1)";
-}
-
 // A host file copied into the device as a whole, under a temporary name and renamed.
 void Simulator::copyIntoDevice(const Command& c, const std::string& hostFile,
                                const std::string& phonePath) {
@@ -178,17 +113,28 @@ void Simulator::copyIntoDevice(const Command& c, const std::string& hostFile,
                       std::strerror(error) + "; " + unchanged);
 }
 
-void Simulator::run(const std::vector<Command>& script) {
-    for (const Command& c : script) {
-        execute(c);
-        for (auto& hook : afterCommand_) {
-            try {
-                hook(*this);
-            } catch (const ScriptError& e) { // found while catching up (a video's write error)
-                throw c.error(e.what());
-            }
+void Simulator::runCommand(const Command& c) {
+    execute(c);
+    for (auto& hook : afterCommand_) {
+        try {
+            hook(*this);
+        } catch (const ScriptError& e) { // found while catching up (a video's write error)
+            throw c.error(e.what());
         }
     }
+    lastCommand_ = c.fileName() + ":" + std::to_string(c.line);
+}
+
+void Simulator::run(const std::vector<Command>& script) {
+    checkSyntax(script);
+    for (const Command& c : script) runCommand(c);
+}
+
+void Simulator::run(ScriptReader& script) {
+    Command c;
+    while (script.next(c)) checkSyntax(c);
+    script.rewind();
+    while (script.next(c)) runCommand(c);
 }
 
 void Simulator::addCommand(const std::string& name, CommandHandler handler) {
@@ -215,10 +161,11 @@ void Simulator::requireBooted(const Command& c) const {
 void Simulator::wait(double seconds) { NSRunLoop::mainRunLoop()->runFor(seconds); }
 
 void Simulator::execute(const Command& c) {
+    checkSyntax(c);
     const std::string& n = c.name;
     if (auto it = commands_.find(n); it != commands_.end()) return it->second(*this, c);
     if (n == "screen" || n == "clock" || n == "companion" || n == "seed" || n == "autolock" ||
-        n == "idiom")
+        n == "idiom" || n == "loglines")
         return configure(c);
     if (n == "mic") return microphone(c);
     if (n == "pref" || n == "pref-delete" || n == "pref-file") return preference(c);
@@ -301,7 +248,7 @@ void Simulator::execute(const Command& c) {
     }
     // Device events: they need a running host.
     if (std::find(std::begin(kDeviceEvents), std::end(kDeviceEvents), n) == std::end(kDeviceEvents))
-        throw c.error(unknownCommand(n));
+        throw c.error(unknownCommandMessage(n));
     requireBooted(c);
     if (n == "display") {
         c.expectWords(1, 1, "display on|off");
@@ -368,6 +315,8 @@ void Simulator::configure(const Command& c) {
         c.expectWords(1, 1, "idiom phone|pad");
         if (c.text(0) != "phone" && c.text(0) != "pad") throw c.error("usage: idiom phone|pad");
         idiom_ = c.text(0) == "pad" ? UIUserInterfaceIdiomPad : UIUserInterfaceIdiomPhone;
+    } else if (c.name == "loglines") {
+        foundation::SystemLog::shared().setCapacity(static_cast<std::size_t>(c.integer(0)));
     } else if (c.name == "seed") {
         c.expectWords(1, 1, "seed N");
         foundation::seedRandom(static_cast<std::uint64_t>(c.integer(0)));

@@ -41,7 +41,11 @@ public:
 
     // Runs one command; a fault in its words or its effect is a ScriptError naming the line.
     void execute(const Command& command);
+    // Runs every command, with the after-command hooks after each, once every line's words have
+    // been checked: a misfit anywhere fails the script before its first command runs.
     void run(const std::vector<Command>& script);
+    // The same for a script read a line at a time (read twice: checked, then run).
+    void run(ScriptReader& script);
 
     // More commands, kept in files of their own (memos, settings, video): a handler runs the
     // command or throws the command's error. Registered names are looked up before the built-in
@@ -67,11 +71,14 @@ public:
     // A file the script wrote on the host, for the lines `run` prints at the end: "dump out.json".
     void noteOutput(const std::string& what, const std::string& path);
     [[nodiscard]] const std::vector<std::string>& outputs() const { return outputs_; }
+    // "FILE:LINE" of the last command that ran, or empty before the first.
+    [[nodiscard]] const std::string& lastCommand() const { return lastCommand_; }
 
     // The phone's Settings app, made on first use.
     SettingsFamily& settings();
 
 private:
+    void runCommand(const Command& c);
     void configure(const Command& c);
     void microphone(const Command& c);
     void preference(const Command& c);
@@ -79,7 +86,6 @@ private:
     void requireBooted(const Command& c) const;
     void copyIntoDevice(const Command& c, const std::string& hostFile,
                         const std::string& phonePath);
-    [[nodiscard]] std::string unknownCommand(const std::string& name) const;
 
     Options options_;
     std::map<std::string, CommandHandler> commands_;
@@ -93,6 +99,7 @@ private:
     bool packageInstalled_ = false;
     UIUserInterfaceIdiom idiom_ = UIUserInterfaceIdiomPhone; // applied at boot and respring
     std::vector<std::string> outputs_;
+    std::string lastCommand_;
 };
 
 } // namespace sim

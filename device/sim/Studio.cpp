@@ -2,6 +2,7 @@
 
 #include "device/sim/Simulator.h"
 
+#include <optional>
 #include <unistd.h>
 
 namespace sim {
@@ -52,7 +53,7 @@ void Studio::startVideo(const Command& c, const std::string& path, int fps) {
     options.path = path;
     options.fps = fps;
     options.progress = progress_;
-    if (auto it = plannedSeconds_.find({c.file, c.line}); it != plannedSeconds_.end())
+    if (auto it = plannedSeconds_.find({c.fileName(), c.line}); it != plannedSeconds_.end())
         options.expectedSeconds = it->second;
     auto recorder = VideoRecorder::start(options, [this] { return scene(); });
     if (!recorder) throw c.error(recorder.error());
@@ -80,24 +81,25 @@ audio::Status Studio::finish() {
     return video->stop();
 }
 
-void Studio::planVideoLengths(const std::vector<Command>& script) {
-    const Command* start = nullptr;
+void Studio::planVideoLengths(ScriptReader& script) {
+    std::optional<std::pair<std::string, int>> start; // the open `video start`
     double seconds = 0;
-    for (const Command& c : script) {
+    for (Command c; script.next(c);) {
         const bool isStart = c.name == "video" && c.size() >= 1 && c.text(0) == "start";
         const bool isStop = c.name == "video" && c.size() >= 1 && c.text(0) == "stop";
         if (start && (isStart || isStop)) {
-            plannedSeconds_[{start->file, start->line}] = seconds;
-            start = nullptr;
+            plannedSeconds_[*start] = seconds;
+            start.reset();
         }
         if (isStart) {
-            start = &c;
+            start.emplace(c.fileName(), c.line);
             seconds = 0;
         } else if (start) {
             seconds += commandSeconds(c);
         }
     }
-    if (start) plannedSeconds_[{start->file, start->line}] = seconds;
+    if (start) plannedSeconds_[*start] = seconds;
+    script.rewind();
 }
 
 const render::Renderer& Studio::drawScreen() {

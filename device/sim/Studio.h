@@ -60,8 +60,9 @@ public:
     void abandon() { video_.reset(); }
 
     // The length each `video start` of a script will record (its commands' waits, presses and
-    // drags up to the next `video stop`), for the progress line's percentage.
-    void planVideoLengths(const std::vector<Command>& script);
+    // drags up to the next `video stop`), for the progress line's percentage. Reads the script
+    // through and rewinds it.
+    void planVideoLengths(ScriptReader& script);
 
     ContactSheet& sheet() { return sheet_; }
     // Draws the screen without the studio's overlay (for the contact sheet).

@@ -30,14 +30,13 @@
 namespace {
 
 int runScript(const std::string& path, const sim::SessionOptions& options) {
-    std::vector<sim::Command> commands;
     try {
-        commands = sim::loadScript(path);
+        auto script = sim::ScriptReader::fromFile(path);
+        return sim::runSession(script, options);
     } catch (const sim::ScriptError& e) {
         std::cerr << e.what() << '\n';
         return 2;
     }
-    return sim::runSession(commands, options);
 }
 
 int installInto(const std::string& package, const std::string& root) {

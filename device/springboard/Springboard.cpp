@@ -4,6 +4,7 @@
 #include "device/springboard/HostClasses.h"
 #include "device/springboard/LockScreenView.h"
 #include "device/springboard/NotificationCell.h"
+#include "device/springboard/TextLimit.h"
 #include "platform/audio/AVAudioSession.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/SystemLog.h"
@@ -220,8 +221,16 @@ void Springboard::notification(const std::string& text) {
         UIView* view = lockScreenView();
         UIView* foreground = lockScreenPart(view, "_foregroundView");
         if (!foreground) return;
-        Ref<UIView> cell = makeNotificationCell(text);
+        Ref<UIView> cell = makeNotificationCell(cutToLongestText(text, "notification text"));
         foreground->addSubview(cell);
+        // The lock screen lists the newest notifications only: the oldest cell goes, so that a
+        // notification costs the same however many came before it.
+        std::size_t cells = 0;
+        Ref<UIView> oldest;
+        for (const Ref<UIView>& sub : foreground->subviews())
+            if (sub->isKindOfClass(objc_getClass(kNotificationCellClass)) && cells++ == 0)
+                oldest = sub;
+        if (cells > kNotificationsKept) oldest->removeFromSuperview();
         // The commit lays out the lock-screen view (placing the cell), then the cell.
         cell->setNeedsLayout();
         view->setNeedsLayout();

@@ -87,7 +87,10 @@ public:
     void unlock();
     void lock();
     void setPage(std::int64_t page);
+    // A notification whose message is cut to `kLongestText` bytes; the lock screen keeps the
+    // newest `kNotificationsKept` of them.
     void notification(const std::string& text);
+    static constexpr std::size_t kNotificationsKept = 50;
     void music(bool playing);
     // One finger's phase at a point in window coordinates (the window makes it a turn).
     void touch(UITouchPhase phase, CGPoint point);

@@ -3,6 +3,7 @@
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/RunLoop.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -15,9 +16,22 @@ SystemLog& SystemLog::shared() {
     return *log;
 }
 
+void SystemLog::setCapacity(std::size_t lines) {
+    capacity_ = std::max<std::size_t>(lines, 1);
+    trim();
+}
+
+void SystemLog::trim() {
+    while (lines_.size() > capacity_) {
+        lines_.pop_front();
+        ++dropped_;
+    }
+}
+
 void SystemLog::write(const std::string& text) {
     double t = NSRunLoop::mainRunLoop()->now();
     lines_.push_back({t, text});
+    trim();
     if (!echo_ && !writesFile_) return;
     std::time_t secs = static_cast<std::time_t>(t);
     std::tm tm{};

@@ -209,3 +209,47 @@ TEST(LockScreenRun, DisplayOnsWithoutARecorderLeaveOneTick) {
     EXPECT_EQ(simtest::countTimers(state, "checkPeak"), 1u);
     for (const auto& rec : state["recorders"]) EXPECT_FALSE(rec["recording"].get<bool>());
 }
+
+// A line the virtual clock could not reach in any sensible time fails the script before its
+// first command runs.
+TEST(LockScreenRun, ADurationBeyondAYearFailsBeforeAnythingRuns) {
+    SimRun sim;
+    auto r = sim.run("boot\ndump DUMP\nwait 1e300s\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.errors.find("script.txt:3: '1e300s' is longer than a simulated year"),
+              std::string::npos)
+        << r.errors;
+    EXPECT_FALSE(std::filesystem::exists(sim.dumpPath()));
+}
+
+// Over a long run the lock screen keeps its newest 50 notifications, a huge message is cut with
+// one log line, and the log keeps its last `loglines` lines.
+TEST(LockScreenRun, NotificationsAndTheLogStayBounded) {
+    SimRun sim;
+    std::string script = "boot\n";
+    for (int i = 1; i <= 59; ++i) script += "notification n" + std::to_string(i) + "\n";
+    // 3 000 two-byte characters: the cut falls inside one and goes back before it.
+    std::string longText;
+    for (int i = 0; i < 3000; ++i) longText += "\xc3\xa9";
+    script += "notification " + longText + "\nwait 100ms\ndump DUMP\nloglines 2\n";
+    script += "dump " + sim.dumpPath("few.json") + "\n";
+    auto r = sim.run(script);
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+
+    json state = sim.dump();
+    std::vector<std::string> texts;
+    simtest::findView(state["views"], [&](const json& v) {
+        if (v["class"] == "SBLockScreenNotificationCell")
+            texts.push_back(v["subviews"][0]["text"].get<std::string>());
+        return false;
+    });
+    ASSERT_EQ(texts.size(), 50u);
+    EXPECT_EQ(texts.front(), "n11");
+    EXPECT_EQ(texts.back().size(), 4096u);
+    EXPECT_EQ(texts.back(), longText.substr(0, 4096));
+    EXPECT_TRUE(simtest::logHas(state, "notification text cut to 4096 of 6000 bytes"));
+
+    json few = sim.dump("few.json");
+    EXPECT_EQ(few["log"].size(), 2u);
+    EXPECT_EQ(few["log"].back(), state["log"].back());
+}

@@ -1,6 +1,10 @@
+#include "device/sim/CommandSyntax.h"
 #include "device/sim/Script.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 using sim::parseScript;
 using sim::ScriptError;
@@ -57,4 +61,74 @@ TEST(Script, ErrorsNameTheFileAndLine) {
     }
     EXPECT_THROW(parseScript("pref form \"open", "s.txt"), ScriptError);
     EXPECT_THROW(sim::loadScript("/nonexistent/script.txt"), ScriptError);
+}
+
+// Every line's words are checked by the command table alone, without a device; the message names
+// the file and line.
+TEST(CommandSyntax, RejectsWordsOutOfShape) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"wait 1e300s", "s.txt:1: '1e300s' is longer than a simulated year"},
+        {"wait 1e300 ticks", "s.txt:1: '1e300 ticks' is longer than a simulated year"},
+        {"wait 3.2e10ms", "s.txt:1: '3.2e10ms' is longer than a simulated year"},
+        {"press 10 20 1e300s", "s.txt:1: '1e300s' is longer than a simulated year"},
+        {"drag 1 2 3 4 1e9s", "s.txt:1: '1e9s' is longer than a simulated year"},
+        {"wait 1s later", "s.txt:1: usage: wait 1.5s | 200ms | N ticks"},
+        {"tap 10", "s.txt:1: usage: tap X Y"},
+        {"tap 10 1e400", "s.txt:1: '1e400' is not a number"},
+        {"display dim", "s.txt:1: usage: display on|off"},
+        {"lockbutton twice", "s.txt:1: usage: lockbutton"},
+        {"mic levels 1:-20 2", "s.txt:1: '2' is not SECONDS:DBFS"},
+        {"mic levels :-20", "s.txt:1: ':-20' is not SECONDS:DBFS"},
+        {"mic file a.wav forever", "s.txt:1: usage: mic file PATH [loop]"},
+        {"clock 2026-12-18T13:00:00+01", "s.txt:1: '2026-12-18T13:00:00+01' is not a date like "
+                                         "2026-12-18T13:00:00Z"},
+        {"video start v.mp4 0", "s.txt:1: the frame rate must be between 1 and 120"},
+        {"loglines 0", "s.txt:1: usage: loglines N (N at least 1)"},
+        {"fly away", "s.txt:1: unknown command 'fly' (did you mean 'ls'?); the commands are "
+                     "listed in ondaline-sim(1)"},
+        {"idiom tablet", "s.txt:1: usage: idiom phone|pad"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            sim::checkSyntax(parseScript(text, "s.txt"));
+            ADD_FAILURE() << text;
+        } catch (const ScriptError& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    }
+    // The longest durations still accepted, and commands that take free text.
+    EXPECT_NO_THROW(sim::checkSyntax(parseScript(
+        "wait 31536000s\nwait 1000000 ticks\nnotification\nnotification a \"b c\"\n"
+        "caption\nalert-type\nmic levels 1:-20 0.5:-3\nclock 2026-12-18T13:00:00-05:30\n",
+        "s.txt")));
+}
+
+TEST(CommandSyntax, ReadsIsoDates) {
+    EXPECT_EQ(sim::parseIso8601("2026-12-18T13:00:00Z"), 1797598800.0);
+    EXPECT_EQ(sim::parseIso8601("2026-12-18T14:30:00+01:30"), 1797598800.0);
+    EXPECT_EQ(sim::parseIso8601("2026-12-18 13:00:00.5"), 1797598800.5);
+    // A short offset is read as far as it goes (it once sent the reader past the end).
+    EXPECT_EQ(sim::parseIso8601("2026-12-18T14:02:00+1:2"), 1797598800.0);
+    for (const char* bad : {"2026-12-18", "2026-12-18T13:00:00+1", "2026-12-18T13:00:00Zx"})
+        EXPECT_FALSE(sim::parseIso8601(bad)) << bad;
+}
+
+// The file is read a command at a time and can be read again from the start, with the same line
+// numbers and one shared file name.
+TEST(ScriptReader, ReadsAFileTwice) {
+    const auto path = std::filesystem::temp_directory_path() / "ondaline-script-reader.txt";
+    std::ofstream(path) << "boot\n\n# quiet\nwait 1s\r\nnotification \"a b\"\n";
+    auto reader = sim::ScriptReader::fromFile(path.string());
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<sim::Command> seen;
+        for (sim::Command c; reader.next(c);) seen.push_back(c);
+        ASSERT_EQ(seen.size(), 3u) << pass;
+        EXPECT_EQ(seen[1].name, "wait");
+        EXPECT_EQ(seen[1].line, 4);
+        EXPECT_EQ(seen[2].text(0), "a b");
+        EXPECT_EQ(seen[0].file, seen[2].file);
+        EXPECT_EQ(seen[2].error("x").what(), path.string() + ":5: x");
+        reader.rewind();
+    }
+    std::filesystem::remove(path);
 }
