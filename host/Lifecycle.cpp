@@ -1,9 +1,9 @@
 #include "host/Lifecycle.h"
 
-#include "host/StateFlags.h"
-#include "lockscreen/Elements.h"
 #include "memos/HoldToRecord.h"
 #include "memos/MemoRecorder.h"
+#include "memos/StateFlags.h"
+#include "meter/Elements.h"
 #include "meter/MeterState.h"
 #include "settings/Preferences.h"
 #include "settings/TintColor.h"

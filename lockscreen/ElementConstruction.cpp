@@ -1,7 +1,7 @@
 #include "lockscreen/ElementConstruction.h"
 
-#include "lockscreen/Containers.h"
 #include "meter/BarsForm.h"
+#include "meter/Containers.h"
 #include "meter/MeterState.h"
 #include "settings/Preferences.h"
 #include "settings/TintColor.h"

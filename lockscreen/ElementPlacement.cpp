@@ -1,7 +1,7 @@
 #include "lockscreen/ElementPlacement.h"
 
-#include "lockscreen/Companion.h"
-#include "lockscreen/Containers.h"
+#include "meter/Companion.h"
+#include "meter/Containers.h"
 #include "meter/MeterState.h"
 
 #include <optional>

@@ -3,7 +3,7 @@
 // view, with the frames those placements use.
 #pragma once
 
-#include "lockscreen/Elements.h"
+#include "meter/Elements.h"
 
 namespace ondaline {
 

@@ -1,12 +1,9 @@
 #include "lockscreen/LayoutPass.h"
 
-#include "host/StateFlags.h"
-#include "lockscreen/Companion.h"
-#include "lockscreen/Containers.h"
 #include "lockscreen/ElementConstruction.h"
 #include "lockscreen/ElementPlacement.h"
-#include "memos/MemoRecorder.h"
-#include "meter/MeterState.h"
+#include "meter/Companion.h"
+#include "meter/Containers.h"
 #include "platform/foundation/Random.h"
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"
@@ -19,7 +16,6 @@ Ref<UILongPressGestureRecognizer> longPressGesture;
 Ref<UIView> menuButton;
 
 void (*previous_SBLockScreenView_layoutSubviews)(id, SEL) = nullptr;
-void (*previous_SBLockScreenView_didMoveToWindow)(id, SEL) = nullptr;
 
 namespace {
 
@@ -88,16 +84,10 @@ void SBLockScreenView_layoutSubviews(id self, SEL _cmd) {
     avgColor = false;
 }
 
-void SBLockScreenView_didMoveToWindow(id self, SEL _cmd) {
-    loadPreferences();
-    if (rebooted) {
-        stopIfRecording(recorder, peakChecker);
-        stopIfRecording(recorder2, peakChecker2);
-    }
+void tearDownVisualizer() {
     contentCreated2 = false;
     for (auto* slot : elementSlots()) rt::send(*slot, &UIView::removeFromSuperview);
     resetFormFlags();
-    previous_SBLockScreenView_didMoveToWindow(self, _cmd);
 }
 
 } // namespace ondaline

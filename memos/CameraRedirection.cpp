@@ -1,11 +1,11 @@
 #include "memos/CameraRedirection.h"
 
-#include "host/StateFlags.h"
-#include "lockscreen/Companion.h"
-#include "lockscreen/Containers.h"
 #include "memos/MemoList.h"
 #include "memos/MemoPage.h"
 #include "memos/Playback.h"
+#include "memos/StateFlags.h"
+#include "meter/Companion.h"
+#include "meter/Containers.h"
 #include "meter/MeterState.h"
 
 namespace ondaline {

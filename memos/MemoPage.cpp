@@ -1,8 +1,8 @@
 #include "memos/MemoPage.h"
 
-#include "host/StateFlags.h"
 #include "memos/MemoRecorder.h"
 #include "memos/MemoStore.h"
+#include "memos/StateFlags.h"
 #include "meter/MeterState.h"
 #include "settings/Preferences.h"
 

@@ -1,10 +1,10 @@
 #include "memos/Reminders.h"
 
-#include "host/StateFlags.h"
 #include "lockscreen/LayoutPass.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoStore.h"
 #include "memos/Playback.h"
+#include "memos/StateFlags.h"
 #include "settings/Preferences.h"
 
 namespace ondaline {

@@ -1,13 +1,13 @@
 #include "memos/SavePrompt.h"
 
-#include "host/StateFlags.h"
-#include "lockscreen/Containers.h"
 #include "lockscreen/LayoutPass.h"
 #include "memos/MemoNaming.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
 #include "memos/MemoStore.h"
 #include "memos/Reminders.h"
+#include "memos/StateFlags.h"
+#include "meter/Containers.h"
 
 namespace ondaline {
 

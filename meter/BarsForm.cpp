@@ -1,6 +1,6 @@
 #include "meter/BarsForm.h"
 
-#include "lockscreen/Elements.h"
+#include "meter/Elements.h"
 #include "meter/MeterState.h"
 #include "meter/PageOffset.h"
 

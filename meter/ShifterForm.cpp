@@ -1,6 +1,6 @@
 #include "meter/ShifterForm.h"
 
-#include "lockscreen/Elements.h"
+#include "meter/Elements.h"
 #include "meter/MeterState.h"
 
 namespace ondaline {

@@ -2,8 +2,8 @@
 // settings load from disk, one meter refresh over 0.02 s of microphone samples, thirteen frames.
 // Printed as a share of the tick's 0.02 s period.
 #include "bench/support/Ratio.h"
-#include "lockscreen/Elements.h"
 #include "meter/CheckPeak.h"
+#include "meter/Elements.h"
 #include "meter/MeterState.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/engine/ToneSource.h"

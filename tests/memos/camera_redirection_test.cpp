@@ -1,7 +1,7 @@
 // The camera hooks' decisions: which grabber touches arm the memo page, and what the hint manager
 // answers in each state. The host's own implementations are stand-ins that record their calls.
-#include "host/StateFlags.h"
 #include "memos/CameraRedirection.h"
+#include "memos/StateFlags.h"
 
 #include "tests/support/TempRoot.h"
 

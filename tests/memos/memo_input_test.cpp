@@ -1,7 +1,6 @@
 // Outside input the memo library must survive: names typed into the save prompt and the rename
 // alert, reminder and auto-play lists that are missing, garbage or hold the wrong types, and memo
 // files that are not audio.
-#include "host/StateFlags.h"
 #include "memos/MemoList.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
@@ -9,6 +8,7 @@
 #include "memos/Playback.h"
 #include "memos/Reminders.h"
 #include "memos/SavePrompt.h"
+#include "memos/StateFlags.h"
 #include "meter/MeterState.h"
 #include "platform/audio/AudioDevice.h"
 #include "settings/Preferences.h"

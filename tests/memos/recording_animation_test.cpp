@@ -1,8 +1,8 @@
 // The recording-time tick: the memo recorder's level drives the forms, sized to the container.
-#include "lockscreen/Containers.h"
-#include "lockscreen/Elements.h"
 #include "memos/RecordingAnimation.h"
 #include "meter/BarsForm.h"
+#include "meter/Containers.h"
+#include "meter/Elements.h"
 #include "meter/MeterState.h"
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"

@@ -1,12 +1,12 @@
 // The seven forms besides "bars": each is built with the real construction routine, given a level,
 // run once (or tick after tick for blade) and compared with the geometry worked out here.
-#include "lockscreen/Containers.h"
 #include "lockscreen/ElementConstruction.h"
 #include "lockscreen/ElementPlacement.h"
-#include "lockscreen/Elements.h"
 #include "meter/BladeForm.h"
 #include "meter/CheckPeak.h"
 #include "meter/CirclesForm.h"
+#include "meter/Containers.h"
+#include "meter/Elements.h"
 #include "meter/FullScreenForm.h"
 #include "meter/LotusForm.h"
 #include "meter/MeterState.h"

@@ -1,6 +1,6 @@
-#include "lockscreen/Elements.h"
 #include "meter/BarsForm.h"
 #include "meter/CheckPeak.h"
+#include "meter/Elements.h"
 #include "meter/MeterState.h"
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"

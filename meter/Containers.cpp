@@ -1,4 +1,4 @@
-#include "lockscreen/Containers.h"
+#include "meter/Containers.h"
 
 namespace ondaline {
 

@@ -1,4 +1,4 @@
-#include "meter/MeteringHooks.h"
+#include "host/MeteringHooks.h"
 
 #include "memos/MemoRecorder.h"
 #include "meter/MeterState.h"

@@ -13,8 +13,8 @@
 
 namespace ondaline {
 
-extern Ref<UIView> object2, object3, object4, object5, object6, object7, object8, object9,
-    object10, object11, object12, object13, object14;
+extern Ref<UIView> object2, object3, object4, object5, object6, object7, object8, object9, object10,
+    object11, object12, object13, object14;
 
 // The size unit of the round forms; kept between creation passes.
 extern std::int32_t circleSize;
