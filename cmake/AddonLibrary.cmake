@@ -65,6 +65,11 @@ function(ondaline_addon_compile_options target)
     if(type STREQUAL "SHARED_LIBRARY")
         target_link_options(${target} PRIVATE
             "LINKER:--version-script=${PROJECT_SOURCE_DIR}/cmake/ExportNothing.map")
+        # Every symbol resolves at link time (against the platform), not at the host's dlopen;
+        # under the sanitizers their runtime comes with the program instead.
+        if(NOT ONDALINE_SANITIZE)
+            target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+        endif()
         set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
             ${PROJECT_SOURCE_DIR}/cmake/ExportNothing.map)
     endif()

@@ -13,8 +13,8 @@ void (*previous_SBLockScreenView_didMoveToWindow)(id, SEL) = nullptr;
 void SBLockScreenView_didMoveToWindow(id self, SEL _cmd) {
     loadPreferences();
     if (rebooted) {
-        stopIfRecording(recorder, peakChecker);
-        stopIfRecording(recorder2, peakChecker2);
+        meteringRecorder.stopIfRecording();
+        memoRecorder.stopIfRecording();
     }
     tearDownVisualizer();
     previous_SBLockScreenView_didMoveToWindow(self, _cmd);

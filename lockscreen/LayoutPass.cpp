@@ -11,7 +11,7 @@
 
 namespace ondaline {
 
-bool contentCreated2 = false;
+bool visualizerBuilt = false;
 Ref<UILongPressGestureRecognizer> longPressGesture;
 Ref<UIView> menuButton;
 
@@ -39,9 +39,7 @@ void attachLongPress(id self) {
 
 void pickRandomForm() {
     if (!prefEquals("form", "random")) return;
-    bool* const flags[8] = {&barsForm,  &fScreenForm, &circleForm,   &shifterForm,
-                            &lotusForm, &bladeForm,   &revolverForm, &tdA};
-    *flags[foundation::arc4random() & 7] = true;
+    formFlag(kRandomPickOrder[foundation::arc4random() & 7]) = true;
 }
 
 void addMarker(id self) {
@@ -63,30 +61,32 @@ void addMarker(id self) {
 void SBLockScreenView_layoutSubviews(id self, SEL _cmd) {
     previous_SBLockScreenView_layoutSubviews(self, _cmd);
     loadPreferences();
-    lwallpaper = viewInIvar(self, "_foregroundLockView");
+    elementContainer = viewInIvar(self, "_foregroundLockView");
     foregroundOverlay = viewInIvar(self, "_foregroundView");
     if (!prefBool("visualizer")) return;
     updateFormFlags();
-    if (prefEquals("tColor", "avgColor")) avgColor = true;
+    if (prefEquals("tColor", "avgColor")) averageColorRequested = true;
     onlyMusic = prefBool("onlyMusic");
-    lwallpaper = viewInIvar(self, onlyMusic ? "_mediaControlsContainerView" : "_foregroundLockView");
-    if (contentCreated2) return;
+    elementContainer =
+        viewInIvar(self, onlyMusic ? "_mediaControlsContainerView" : "_foregroundLockView");
+    if (visualizerBuilt) return;
 
     attachLongPress(self);
     pickRandomForm();
-    for (Form form : formsInCreationOrder()) {
-        if (!isFlagged(form)) continue;
+    for (Form form : kCreationOrder) {
+        if (!formFlag(form)) continue;
         buildForm(form, self);
         placeForm(form);
     }
-    contentCreated2 = true;
+    visualizerBuilt = true;
     addMarker(self);
-    avgColor = false;
+    averageColorRequested = false;
 }
 
 void tearDownVisualizer() {
-    contentCreated2 = false;
-    for (auto* slot : elementSlots()) rt::send(*slot, &UIView::removeFromSuperview);
+    visualizerBuilt = false;
+    for (auto& element : elementViews)
+        rt::send(element, &UIView::removeFromSuperview);
     resetFormFlags();
 }
 

@@ -58,7 +58,7 @@ void firstRun(id controller) {
     startReminderCheck(controller);
     createMeteringRecorder();
     setUpAudioSession();
-    if (!rt::send(recorder, &AVAudioRecorder::isRecording)) {
+    if (!meteringRecorder.isRecording()) {
         NSLog("recorder started:loadView");
         startMetering(controller);
     }

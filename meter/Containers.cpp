@@ -2,7 +2,7 @@
 
 namespace ondaline {
 
-Ref<UIView> lwallpaper;
+Ref<UIView> elementContainer;
 Ref<UIView> foregroundOverlay;
 bool onlyMusic = false;
 
