@@ -10,6 +10,7 @@
 #include "meter/PageOffset.h"
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"
+#include "tests/support/FormGeometry.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@
 #include <vector>
 
 using namespace ondaline;
+using testsupport::expectRect;
+using testsupport::expectTransform;
+using testsupport::turnedGrownPushed;
 
 namespace {
 
@@ -35,34 +39,6 @@ void enableCompanion(bool musicOnly) {
     class_addMethod(object_getClass(cls), rt::sel("lockScreenEnabled"), rt::imp(answerTrue), "B@:");
     objc_registerClassPair(cls);
     onlyMusic = musicOnly;
-}
-
-void expectRect(CGRect actual, CGRect expected, double tolerance, const std::string& what) {
-    expected = CGRectStandardize(expected);
-    EXPECT_NEAR(actual.origin.x, expected.origin.x, tolerance) << what;
-    EXPECT_NEAR(actual.origin.y, expected.origin.y, tolerance) << what;
-    EXPECT_NEAR(actual.size.width, expected.size.width, tolerance) << what;
-    EXPECT_NEAR(actual.size.height, expected.size.height, tolerance) << what;
-}
-
-void expectTransform(const CGAffineTransform& actual, const CGAffineTransform& expected,
-                     double tolerance, const std::string& what) {
-    const double a[6] = {actual.a, actual.b, actual.c, actual.d, actual.tx, actual.ty};
-    const double e[6] = {expected.a, expected.b, expected.c, expected.d, expected.tx, expected.ty};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_NEAR(a[i], e[i], tolerance) << what << " entry " << i;
-}
-
-// A turn by `angle`, an enlargement `scale` and a push (dx, dy) taken in the turned, enlarged
-// frame.
-CGAffineTransform turnedGrownPushed(double angle, double scale, double dx, double dy) {
-    const double cs = std::cos(angle), sn = std::sin(angle);
-    return {scale * cs,
-            scale * sn,
-            -scale * sn,
-            scale * cs,
-            scale * (dx * cs - dy * sn),
-            scale * (dx * sn + dy * cs)};
 }
 
 class Forms : public ::testing::Test {
