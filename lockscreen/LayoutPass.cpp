@@ -13,7 +13,7 @@ namespace ondaline {
 
 bool visualizerBuilt = false;
 Ref<UILongPressGestureRecognizer> longPressGesture;
-Ref<UIView> menuButton;
+Ref<UIView> memoMarker;
 
 void (*previous_SBLockScreenView_layoutSubviews)(id, SEL) = nullptr;
 
@@ -45,15 +45,15 @@ void pickRandomForm() {
 void addMarker(id self) {
     // The same goes for the marker: the previous one leaves its parent instead of stacking under
     // the new one, adding opacity with every creation pass.
-    if (menuButton) menuButton->removeFromSuperview();
+    if (memoMarker) memoMarker->removeFromSuperview();
     const double H = screenHeight();
-    menuButton = make<UIView>(CGRectMake(7, H - 7 - 30, 30, 30));
-    menuButton->setBackgroundColor(msgSend<Ref<UIColor>>(
+    memoMarker = make<UIView>(CGRectMake(7, H - 7 - 30, 30, 30));
+    memoMarker->setBackgroundColor(msgSend<Ref<UIColor>>(
         self, "_averageWallpaperColorForFrame:", rt::send(foregroundOverlay, &UIView::frame)));
-    menuButton->setAlpha(0.8);
-    menuButton->layer()->setCornerRadius(15);
-    menuButton->setUserInteractionEnabled(false);
-    rt::send(foregroundOverlay, &UIView::addSubview, menuButton.get());
+    memoMarker->setAlpha(0.8);
+    memoMarker->layer()->setCornerRadius(15);
+    memoMarker->setUserInteractionEnabled(false);
+    rt::send(foregroundOverlay, &UIView::addSubview, memoMarker.get());
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 //
 // Every layout pass reloads the settings and refreshes the host view references; once per window
 // (while `visualizerBuilt` is false) it builds the visualizer: the hold-to-record recogniser, the
-// element views of the flagged forms and the marker `menuButton`. The window change tears the
+// element views of the flagged forms and the marker `memoMarker`. The window change tears the
 // elements down and clears the form flags, so the next layout pass builds afresh.
 #pragma once
 
@@ -13,7 +13,7 @@ namespace ondaline {
 
 extern bool visualizerBuilt;
 extern Ref<UILongPressGestureRecognizer> longPressGesture;
-extern Ref<UIView> menuButton;
+extern Ref<UIView> memoMarker;
 
 extern void (*previous_SBLockScreenView_layoutSubviews)(id, SEL);
 

@@ -21,7 +21,7 @@ bool memoInProgress = false;
 namespace {
 
 bool savePromptShown() {
-    return rt::send(saveRecording, &UIAlertView::isVisible);
+    return rt::send(savePromptAlert, &UIAlertView::isVisible);
 }
 
 // Whether the file decodes as audio with a duration: what a player could play.
@@ -46,7 +46,7 @@ void listKeptMemo(const Ref<NSString>& name) {
             row->textLabel()->setText(name);
             renamed = true;
         }
-    if (!renamed) rt::send(objects, &NSMutableArray::addObject, makeMemoRow(name, false).get());
+    if (!renamed) rt::send(memoCells, &NSMutableArray::addObject, makeMemoRow(name, false).get());
     rt::send(tableView, &UITableView::reloadData);
 }
 
