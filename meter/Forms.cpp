@@ -12,34 +12,40 @@
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"
 
-#include <algorithm>
-
 namespace ondaline {
 
 namespace {
 
 using Animation = void (*)(const FormRun&);
 
-// Each form's animation, in the order of the form list (settings/FormList.h).
-constexpr std::array<Animation, kFormCount> kAnimations = [] {
-    std::array<Animation, kFormCount> a{};
-    a[static_cast<std::size_t>(Form::fullScreen)] = animateFullScreen;
-    a[static_cast<std::size_t>(Form::bars)] = animateBars;
-    a[static_cast<std::size_t>(Form::circles)] = animateCircles;
-    a[static_cast<std::size_t>(Form::shifter)] = animateShifter;
-    a[static_cast<std::size_t>(Form::lotus)] = animateLotus;
-    a[static_cast<std::size_t>(Form::blade)] = animateBlade;
-    a[static_cast<std::size_t>(Form::revolver)] = animateRevolver;
-    a[static_cast<std::size_t>(Form::tdA)] = animateTdA;
-    return a;
-}();
-static_assert(std::ranges::none_of(kAnimations, [](Animation a) { return a == nullptr; }),
-              "every form of the list has its animation");
+// Each form's animation. The switch names every form of the list (settings/FormList.h): a form
+// added there without its animation is a warning, and the build treats warnings as errors.
+Animation animationOf(Form form) {
+    switch (form) {
+    case Form::fullScreen:
+        return animateFullScreen;
+    case Form::bars:
+        return animateBars;
+    case Form::circles:
+        return animateCircles;
+    case Form::shifter:
+        return animateShifter;
+    case Form::lotus:
+        return animateLotus;
+    case Form::blade:
+        return animateBlade;
+    case Form::revolver:
+        return animateRevolver;
+    case Form::tdA:
+        return animateTdA;
+    }
+    return nullptr;
+}
 
 } // namespace
 
 void animateForm(Form form, const FormRun& run) {
-    kAnimations[static_cast<std::size_t>(form)](run);
+    if (Animation animate = animationOf(form)) animate(run);
 }
 
 void runFormTick(LevelRecorder& source, CGSize area) {
