@@ -13,9 +13,9 @@ inline constexpr const char* kScratchMemoPath =
 // Its base name, which is therefore never a saved memo's name.
 inline constexpr const char* kScratchMemoName = "a";
 
-// The memo recorder `recorder2`, its tick `peakChecker2` (sending `checkPeak2` to the lock-screen
-// view while a memo records) and its level `meter2`. A new recorder is made at each memo start;
-// released when the press ends while it records.
+// The memo recorder with its tick, which sends `checkPeak2` to the lock-screen view while a memo
+// records, and its level (the phone's `recorder2`, `peakChecker2` and `meter2`). A new recorder is
+// made at each memo start; released when the press ends while it records.
 extern LevelRecorder memoRecorder;
 
 } // namespace ondaline

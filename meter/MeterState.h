@@ -12,7 +12,8 @@ namespace ondaline {
 
 inline constexpr const char* kMeteringFilePath = "/var/mobile/Library/Ondaline/sound1.m4a";
 
-// The metering recorder, its tick `peakChecker` and its level `meter`.
+// The metering recorder with its tick and its level (the phone's `recorder`, `peakChecker` and
+// `meter`).
 extern LevelRecorder meteringRecorder;
 // Held while the session category is being set; cleared at every metering start and pause.
 extern Ref<AVAudioSession> audioSession;
