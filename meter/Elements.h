@@ -1,8 +1,9 @@
 // The element views of the visualizer and the forms that use them.
 //
 // Every form draws with a prefix of the thirteen plain coloured views `elementViews` (the phone's
-// `object2` .. `object14`, the names the forms' comments use: `object2` is elementViews[0]). Building a form assigns new views to them; a view built earlier for
-// the same place stays in its parent until the window change removes it.
+// `object2` .. `object14`, the names the forms' comments use: `object2` is elementViews[0]).
+// Building a form assigns new views to them; a view built earlier for the same place stays in its
+// parent until the window change removes it.
 #pragma once
 
 #include "platform/ui/UIKit.h"
