@@ -1,6 +1,8 @@
 #include "host/Install.h"
 
 #include "host/Lifecycle.h"
+#include "host/MeteringHooks.h"
+#include "host/WindowChange.h"
 #include "lockscreen/LayoutPass.h"
 #include "memos/CameraRedirection.h"
 #include "memos/HoldToRecord.h"
@@ -11,7 +13,6 @@
 #include "memos/Reminders.h"
 #include "memos/SavePrompt.h"
 #include "meter/CheckPeak.h"
-#include "meter/MeteringHooks.h"
 #include "platform/runtime/Substrate.h"
 
 namespace ondaline {

@@ -1,9 +1,9 @@
 #include "host/Lifecycle.h"
 
-#include "host/StateFlags.h"
-#include "lockscreen/Elements.h"
 #include "memos/HoldToRecord.h"
 #include "memos/MemoRecorder.h"
+#include "memos/StateFlags.h"
+#include "meter/Elements.h"
 #include "meter/MeterState.h"
 #include "settings/Preferences.h"
 #include "settings/TintColor.h"
@@ -40,19 +40,19 @@ void SBLockScreenViewController_handleDisplayTurnedOn(id self, SEL _cmd) {
         initialized = true;
         createMeteringRecorder();
     }
-    if (!showingPicker && !rt::send(recorder, &AVAudioRecorder::isRecording)) startMetering(self);
+    if (!showingPicker && !meteringRecorder.isRecording()) startMetering(self);
 }
 
 void SBLockScreenViewController_handleDisplayTurnedOff(id self, SEL _cmd) {
     previous_handleDisplayTurnedOff(self, _cmd);
     initialized = false;
     rebooted = true;
-    if (rt::send(recorder, &AVAudioRecorder::isRecording)) {
-        stopIfRecording(recorder, peakChecker);
+    if (meteringRecorder.isRecording()) {
+        meteringRecorder.stopIfRecording();
         NSLog("RECORDER STOPPED:displayOff");
     }
-    if (rt::send(recorder2, &AVAudioRecorder::isRecording)) {
-        stopIfRecording(recorder2, peakChecker2);
+    if (memoRecorder.isRecording()) {
+        memoRecorder.stopIfRecording();
         NSLog("RECORDER2 STOPPED:displayOff");
     }
     // A memo was in progress: the elements still show the recording colours; put all thirteen
@@ -60,16 +60,16 @@ void SBLockScreenViewController_handleDisplayTurnedOff(id self, SEL _cmd) {
     if (memoInProgress) {
         memoInProgress = false;
         const float visibility = prefFloat("visibility");
-        for (auto* slot : elementSlots()) {
-            rt::send(*slot, &UIView::setBackgroundColor, tintColor.get());
-            rt::send(*slot, &UIView::setAlpha, static_cast<double>(visibility));
+        for (auto& element : elementViews) {
+            rt::send(element, &UIView::setBackgroundColor, tintColor.get());
+            rt::send(element, &UIView::setAlpha, static_cast<double>(visibility));
         }
     }
 }
 
 void SBLockScreenViewController_finishUIUnlockFromSource(id self, SEL _cmd, int source) {
     previous_finishUIUnlockFromSource(self, _cmd, source);
-    stopIfRecording(recorder, peakChecker);
+    meteringRecorder.stopIfRecording();
 }
 
 void SBLockScreenViewController_viewDidDisappear(id self, SEL _cmd, bool animated) {
@@ -78,8 +78,8 @@ void SBLockScreenViewController_viewDidDisappear(id self, SEL _cmd, bool animate
     rebooted = true;
     startingRecording = false;
     memoInProgress = false;
-    stopIfRecording(recorder, peakChecker);
-    stopIfRecording(recorder2, peakChecker2);
+    meteringRecorder.stopIfRecording();
+    memoRecorder.stopIfRecording();
 }
 
 void SBBacklightController_animateBacklight(id self, SEL _cmd, float factor, double duration,

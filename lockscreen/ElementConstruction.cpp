@@ -1,7 +1,8 @@
 #include "lockscreen/ElementConstruction.h"
 
-#include "lockscreen/Containers.h"
 #include "meter/BarsForm.h"
+#include "meter/Containers.h"
+#include "meter/FullScreenForm.h"
 #include "meter/MeterState.h"
 #include "settings/Preferences.h"
 #include "settings/TintColor.h"
@@ -24,12 +25,12 @@ double widen(float v) { return static_cast<double>(v); }
 
 std::vector<ElementShape> shapesOf(Form form) {
     const double W = screenWidth(), H = screenHeight();
-    const float m = meter;
+    const float m = meteringRecorder.level;
     const std::int32_t c = circleSize, halfC = circleSize / 2;
     std::vector<ElementShape> shapes;
     switch (form) {
     case Form::fullScreen:
-        shapes.push_back({CGRectMake(0, H - widen(11 * m), W, 2 * H), std::nullopt});
+        shapes.push_back({fullScreenFrame(m, CGSizeMake(W, H), 0), std::nullopt});
         break;
     case Form::bars:
         for (int k = 0; k < 13; ++k)
@@ -82,8 +83,8 @@ void computeCircleSize(Form form) {
     case Form::circles:
     case Form::shifter:
     case Form::lotus:
-        circleSize = static_cast<std::int32_t>(
-            rt::send(lwallpaper, &UIView::frame).size.width / 14);
+        circleSize =
+            static_cast<std::int32_t>(rt::send(elementContainer, &UIView::frame).size.width / 14);
         break;
     case Form::revolver:
     case Form::tdA: circleSize = static_cast<std::int32_t>(screenWidth() / 14); break;
@@ -96,24 +97,25 @@ void computeCircleSize(Form form) {
 void buildForm(Form form, id lockScreenView) {
     computeCircleSize(form);
     resolveTintColor();
-    CGRect averageUnder = form == Form::bars ? rt::send(lwallpaper, &UIView::frame)
+    CGRect averageUnder = form == Form::bars ? rt::send(elementContainer, &UIView::frame)
                                              : rt::send(foregroundOverlay, &UIView::frame);
     applyAverageColorOverride(lockScreenView, averageUnder);
     const float alpha = prefFloat("visibility");
 
-    auto slots = elementsOf(form);
+    auto elements = elementsOf(form);
     auto shapes = shapesOf(form);
-    for (std::size_t i = 0; i < slots.size(); ++i) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
         Ref<UIView> view = make<UIView>(shapes[i].frame);
         if (shapes[i].cornerRadius) view->layer()->setCornerRadius(*shapes[i].cornerRadius);
-        *slots[i] = view;
+        elements[i] = view;
     }
     if (form == Form::shifter || form == Form::lotus)
-        for (auto* slot : slots) (*slot)->setCenter(CGPointMake(screenWidth() / 2, screenHeight() / 2));
-    for (auto* slot : slots) {
-        (*slot)->setBackgroundColor(tintColor);
-        (*slot)->setAlpha(alpha);
-        (*slot)->setUserInteractionEnabled(false);
+        for (auto& element : elements)
+            element->setCenter(CGPointMake(screenWidth() / 2, screenHeight() / 2));
+    for (auto& element : elements) {
+        element->setBackgroundColor(tintColor);
+        element->setAlpha(alpha);
+        element->setUserInteractionEnabled(false);
     }
 }
 

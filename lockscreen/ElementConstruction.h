@@ -2,7 +2,7 @@
 // opacity and touch handling. Run by the creation pass once per flagged form, before placement.
 #pragma once
 
-#include "lockscreen/Elements.h"
+#include "meter/Elements.h"
 
 namespace ondaline {
 

@@ -1,7 +1,9 @@
 #include "lockscreen/ElementPlacement.h"
 
-#include "lockscreen/Companion.h"
-#include "lockscreen/Containers.h"
+#include "meter/CirclesForm.h"
+#include "meter/Companion.h"
+#include "meter/Containers.h"
+#include "meter/FullScreenForm.h"
 #include "meter/MeterState.h"
 
 #include <optional>
@@ -27,23 +29,18 @@ CGRect withOrigin(CGRect r, double x, double y) { return CGRectMake(x, y, r.size
 // The frame of element `i` of `form` in a companion placement, or none to keep the built frame.
 std::optional<CGRect> companionFrame(Form form, Placement placement, std::size_t i, CGRect built) {
     const double W = screenWidth(), H = screenHeight();
-    const float m = meter;
+    const float m = meteringRecorder.level;
     const std::int32_t c = circleSize, halfC = circleSize / 2;
     const double pageShift = placement == Placement::page ? W : 0;
     switch (form) {
     case Form::fullScreen:
-        return CGRectMake(pageShift, H - static_cast<double>(11 * m), W, 2 * H);
+        return fullScreenFrame(m, CGSizeMake(W, H), pageShift);
     case Form::bars:
     case Form::tdA:
         if (placement == Placement::music) return std::nullopt;
         return CGRectOffset(built, W, 0);
-    case Form::circles: {
-        const double size = static_cast<double>(5 * m + c), dm = static_cast<double>(m);
-        // Signs of (x offset, y offset) and of the size per element; the sizes pick the quadrant.
-        static const int signs[4][2] = {{+1, +1}, {-1, -1}, {-1, +1}, {+1, -1}};
-        return CGRectMake(W / 2 + signs[i][0] * dm + pageShift, H / 2 + signs[i][1] * dm,
-                          signs[i][0] * size, signs[i][1] * size);
-    }
+    case Form::circles:
+        return circleFrame(i, m, c, CGSizeMake(W, H), pageShift);
     case Form::shifter:
         return placement == Placement::music ? CGRectMake(W / 2, H / 2, halfC, c)
                                              : CGRectMake(1.5 * W, H / 2, halfC, c);
@@ -64,24 +61,23 @@ std::optional<CGRect> companionFrame(Form form, Placement placement, std::size_t
 void placeForm(Form form) {
     auto elements = elementsOf(form);
     if (!companionEnabled()) {
-        if (form == Form::fullScreen) {
-            const double W = screenWidth(), H = screenHeight();
-            rt::send(object2, &UIView::setFrame,
-                     CGRectMake(0, H - static_cast<double>(11 * meter), W, 2 * H));
-        }
-        for (auto* e : elements) rt::send(lwallpaper, &UIView::addSubview, e->get());
+        if (form == Form::fullScreen)
+            rt::send(elementViews[0], &UIView::setFrame,
+                     fullScreenFrame(meteringRecorder.level, screenSize(), 0));
+        for (auto& e : elements)
+            rt::send(elementContainer, &UIView::addSubview, e.get());
         return;
     }
     const Placement placement = onlyMusic ? Placement::music : Placement::page;
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        Ref<UIView>& e = *elements[i];
+        Ref<UIView>& e = elements[i];
         if (auto frame = companionFrame(form, placement, i, rt::send(e, &UIView::frame)))
             rt::send(e, &UIView::setFrame, *frame);
     }
-    for (auto* e : elements) {
+    for (auto& e : elements) {
         Ref<UIView> parent =
             placement == Placement::music ? companionMusicContainer() : companionMainScrollView();
-        rt::send(parent, &UIView::addSubview, e->get());
+        rt::send(parent, &UIView::addSubview, e.get());
     }
 }
 

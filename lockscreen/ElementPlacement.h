@@ -1,9 +1,9 @@
-// Putting a built form's elements into their parent: the host container `lwallpaper`, or, when
-// the companion's lock screen is active, its music container (music-only) or its paged main scroll
-// view, with the frames those placements use.
+// Putting a built form's elements into their parent: the host container `elementContainer`, or,
+// when the companion's lock screen is active, its music container (music-only) or its paged main
+// scroll view, with the frames those placements use.
 #pragma once
 
-#include "lockscreen/Elements.h"
+#include "meter/Elements.h"
 
 namespace ondaline {
 

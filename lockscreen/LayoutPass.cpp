@@ -1,12 +1,9 @@
 #include "lockscreen/LayoutPass.h"
 
-#include "host/StateFlags.h"
-#include "lockscreen/Companion.h"
-#include "lockscreen/Containers.h"
 #include "lockscreen/ElementConstruction.h"
 #include "lockscreen/ElementPlacement.h"
-#include "memos/MemoRecorder.h"
-#include "meter/MeterState.h"
+#include "meter/Companion.h"
+#include "meter/Containers.h"
 #include "platform/foundation/Random.h"
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"
@@ -14,12 +11,11 @@
 
 namespace ondaline {
 
-bool contentCreated2 = false;
+bool visualizerBuilt = false;
 Ref<UILongPressGestureRecognizer> longPressGesture;
-Ref<UIView> menuButton;
+Ref<UIView> memoMarker;
 
 void (*previous_SBLockScreenView_layoutSubviews)(id, SEL) = nullptr;
-void (*previous_SBLockScreenView_didMoveToWindow)(id, SEL) = nullptr;
 
 namespace {
 
@@ -43,23 +39,21 @@ void attachLongPress(id self) {
 
 void pickRandomForm() {
     if (!prefEquals("form", "random")) return;
-    bool* const flags[8] = {&barsForm,  &fScreenForm, &circleForm,   &shifterForm,
-                            &lotusForm, &bladeForm,   &revolverForm, &tdA};
-    *flags[foundation::arc4random() & 7] = true;
+    formFlag(kRandomPickOrder[foundation::arc4random() & 7]) = true;
 }
 
 void addMarker(id self) {
     // The same goes for the marker: the previous one leaves its parent instead of stacking under
     // the new one, adding opacity with every creation pass.
-    if (menuButton) menuButton->removeFromSuperview();
+    if (memoMarker) memoMarker->removeFromSuperview();
     const double H = screenHeight();
-    menuButton = make<UIView>(CGRectMake(7, H - 7 - 30, 30, 30));
-    menuButton->setBackgroundColor(msgSend<Ref<UIColor>>(
+    memoMarker = make<UIView>(CGRectMake(7, H - 7 - 30, 30, 30));
+    memoMarker->setBackgroundColor(msgSend<Ref<UIColor>>(
         self, "_averageWallpaperColorForFrame:", rt::send(foregroundOverlay, &UIView::frame)));
-    menuButton->setAlpha(0.8);
-    menuButton->layer()->setCornerRadius(15);
-    menuButton->setUserInteractionEnabled(false);
-    rt::send(foregroundOverlay, &UIView::addSubview, menuButton.get());
+    memoMarker->setAlpha(0.8);
+    memoMarker->layer()->setCornerRadius(15);
+    memoMarker->setUserInteractionEnabled(false);
+    rt::send(foregroundOverlay, &UIView::addSubview, memoMarker.get());
 }
 
 } // namespace
@@ -67,37 +61,33 @@ void addMarker(id self) {
 void SBLockScreenView_layoutSubviews(id self, SEL _cmd) {
     previous_SBLockScreenView_layoutSubviews(self, _cmd);
     loadPreferences();
-    lwallpaper = viewInIvar(self, "_foregroundLockView");
+    elementContainer = viewInIvar(self, "_foregroundLockView");
     foregroundOverlay = viewInIvar(self, "_foregroundView");
     if (!prefBool("visualizer")) return;
     updateFormFlags();
-    if (prefEquals("tColor", "avgColor")) avgColor = true;
+    if (prefEquals("tColor", "avgColor")) averageColorRequested = true;
     onlyMusic = prefBool("onlyMusic");
-    lwallpaper = viewInIvar(self, onlyMusic ? "_mediaControlsContainerView" : "_foregroundLockView");
-    if (contentCreated2) return;
+    elementContainer =
+        viewInIvar(self, onlyMusic ? "_mediaControlsContainerView" : "_foregroundLockView");
+    if (visualizerBuilt) return;
 
     attachLongPress(self);
     pickRandomForm();
-    for (Form form : formsInCreationOrder()) {
-        if (!isFlagged(form)) continue;
+    for (Form form : kCreationOrder) {
+        if (!formFlag(form)) continue;
         buildForm(form, self);
         placeForm(form);
     }
-    contentCreated2 = true;
+    visualizerBuilt = true;
     addMarker(self);
-    avgColor = false;
+    averageColorRequested = false;
 }
 
-void SBLockScreenView_didMoveToWindow(id self, SEL _cmd) {
-    loadPreferences();
-    if (rebooted) {
-        stopIfRecording(recorder, peakChecker);
-        stopIfRecording(recorder2, peakChecker2);
-    }
-    contentCreated2 = false;
-    for (auto* slot : elementSlots()) rt::send(*slot, &UIView::removeFromSuperview);
+void tearDownVisualizer() {
+    visualizerBuilt = false;
+    for (auto& element : elementViews)
+        rt::send(element, &UIView::removeFromSuperview);
     resetFormFlags();
-    previous_SBLockScreenView_didMoveToWindow(self, _cmd);
 }
 
 } // namespace ondaline

@@ -1,9 +1,9 @@
-// The lock-screen view's layout pass and window change, replacing the host's `layoutSubviews`
-// and `didMoveToWindow` of SBLockScreenView.
+// The lock-screen view's layout pass, replacing the host's `layoutSubviews` of SBLockScreenView,
+// and the teardown its window change runs (host/WindowChange.h).
 //
 // Every layout pass reloads the settings and refreshes the host view references; once per window
-// (while `contentCreated2` is false) it builds the visualizer: the hold-to-record recogniser, the
-// element views of the flagged forms and the marker `menuButton`. The window change tears the
+// (while `visualizerBuilt` is false) it builds the visualizer: the hold-to-record recogniser, the
+// element views of the flagged forms and the marker `memoMarker`. The window change tears the
 // elements down and clears the form flags, so the next layout pass builds afresh.
 #pragma once
 
@@ -11,14 +11,15 @@
 
 namespace ondaline {
 
-extern bool contentCreated2;
+extern bool visualizerBuilt;
 extern Ref<UILongPressGestureRecognizer> longPressGesture;
-extern Ref<UIView> menuButton;
+extern Ref<UIView> memoMarker;
 
 extern void (*previous_SBLockScreenView_layoutSubviews)(id, SEL);
-extern void (*previous_SBLockScreenView_didMoveToWindow)(id, SEL);
 
 void SBLockScreenView_layoutSubviews(id self, SEL _cmd);
-void SBLockScreenView_didMoveToWindow(id self, SEL _cmd);
+// Removes the element views from their parents, clears the form flags and `visualizerBuilt`, so
+// that the next layout pass builds afresh.
+void tearDownVisualizer();
 
 } // namespace ondaline

@@ -1,19 +1,19 @@
 #include "memos/CameraRedirection.h"
 
-#include "host/StateFlags.h"
-#include "lockscreen/Companion.h"
-#include "lockscreen/Containers.h"
 #include "memos/MemoList.h"
 #include "memos/MemoPage.h"
 #include "memos/Playback.h"
+#include "memos/StateFlags.h"
+#include "meter/Companion.h"
+#include "meter/Containers.h"
 #include "meter/MeterState.h"
 
 namespace ondaline {
 
-bool menu = false;
-bool inMenuScreen = false;
-Ref<UIView> menuView;
-Ref<UIView> bwallpaper;
+bool memoGrabberHit = false;
+bool memoPageOpen = false;
+Ref<UIView> memoPageView;
+Ref<UIView> cameraContainer;
 
 bool (*previous_SBCameraGrabberView_pointInside)(id, SEL, CGPoint, id) = nullptr;
 CGRect (*previous_SBLockScreenHintManager_cameraGrabberZone)(id, SEL) = nullptr;
@@ -39,26 +39,27 @@ void setTapGestureEnabled(id hintManager, bool enabled) {
 }
 
 void showMemoPage(id cameraController) {
-    bwallpaper = Ref<UIView>(cast<UIView>(rt::ivarNamed(cameraController, "_cameraContainerView")));
-    if (!menu) {
-        if (menuView) menuView->removeFromSuperview();
+    cameraContainer =
+        Ref<UIView>(cast<UIView>(rt::ivarNamed(cameraController, "_cameraContainerView")));
+    if (!memoGrabberHit) {
+        if (memoPageView) memoPageView->removeFromSuperview();
         return;
     }
-    if (!menuView) {
-        menuView = make<UIView>(screen());
-        menuView->setBackgroundColor(UIColor::blueColor());
-        rt::send(bwallpaper, &UIView::addSubview, menuView.get());
-        if (tableView) menuView->addSubview(tableView);
+    if (!memoPageView) {
+        memoPageView = make<UIView>(screen());
+        memoPageView->setBackgroundColor(UIColor::blueColor());
+        rt::send(cameraContainer, &UIView::addSubview, memoPageView.get());
+        if (tableView) memoPageView->addSubview(tableView);
         NSLog("sliding 1");
     }
-    rt::send(bwallpaper, &UIView::addSubview, menuView.get());
-    if (tableView) menuView->addSubview(tableView);
+    rt::send(cameraContainer, &UIView::addSubview, memoPageView.get());
+    if (tableView) memoPageView->addSubview(tableView);
     NSLog("sliding 2");
 }
 
 // The list collapses: no row expanded, every row 40 high, grey and left-aligned.
 void collapseList() {
-    enhance = -1;
+    expandedRow = -1;
     rt::send(tableView, &UITableView::setRowHeight, kRowHeight);
     greyAllRows(true);
     rt::send(tableView, &UITableView::beginUpdates);
@@ -71,14 +72,14 @@ bool SBCameraGrabberView_pointInside(id self, SEL _cmd, CGPoint point, id event)
     auto previous = [&] {
         return previous_SBCameraGrabberView_pointInside(self, _cmd, point, event);
     };
-    if (inMenuScreen || companionEnabled()) return previous();
+    if (memoPageOpen || companionEnabled()) return previous();
     if (point.y < kMemoGrabberTop) return previous();
     if (point.y > kMemoGrabberBottom || point.x < kMemoGrabberLeft || point.x > kMemoGrabberRight) {
-        menu = false;
+        memoGrabberHit = false;
         return previous();
     }
     NSLog("OndalineGrabber");
-    menu = true;
+    memoGrabberHit = true;
     return true;
 }
 
@@ -87,10 +88,10 @@ CGRect SBLockScreenHintManager_cameraGrabberZone(id self, SEL _cmd) {
         setTapGestureEnabled(self, true);
         return previous_SBLockScreenHintManager_cameraGrabberZone(self, _cmd);
     }
-    if (menu && !inMenuScreen)
+    if (memoGrabberHit && !memoPageOpen)
         return CGRectMake(0, screen().size.height - kMemoSlideZoneSize, kMemoSlideZoneSize,
                           kMemoSlideZoneSize);
-    if (menu && inMenuScreen) {
+    if (memoGrabberHit && memoPageOpen) {
         setTapGestureEnabled(self, false);
         return CGRectZero;
     }
@@ -99,7 +100,7 @@ CGRect SBLockScreenHintManager_cameraGrabberZone(id self, SEL _cmd) {
 }
 
 bool SBLockScreenHintManager_isBounceEnabled(id self, SEL _cmd, id controller, CGPoint location) {
-    if (!companionEnabled() && inMenuScreen) return false;
+    if (!companionEnabled() && memoPageOpen) return false;
     return previous_SBLockScreenHintManager_isBounceEnabled(self, _cmd, controller, location);
 }
 
@@ -116,7 +117,7 @@ bool SBLockScreenHintManager_shouldReceiveTouch(id self, SEL _cmd, id recognizer
 }
 
 void SBLockScreenBounceAnimator_handleTapGesture(id self, SEL _cmd, id recognizer) {
-    if (!companionEnabled() && (inTimerPicker || inMenuScreen)) {
+    if (!companionEnabled() && (inTimerPicker || memoPageOpen)) {
         NSLog("Stop tap bounce");
         return;
     }
@@ -126,18 +127,19 @@ void SBLockScreenBounceAnimator_handleTapGesture(id self, SEL _cmd, id recognize
 void SBLockScreenCameraController_activateCamera(id self, SEL _cmd) {
     if (companionEnabled()) {
         previous_SBLockScreenCameraController_activateCamera(self, _cmd);
-        inMenuScreen = false;
-    } else if (menu) {
-        inMenuScreen = true; // the camera itself is never started
+        memoPageOpen = false;
+    } else if (memoGrabberHit) {
+        memoPageOpen = true; // the camera itself is never started
     } else {
         previous_SBLockScreenCameraController_activateCamera(self, _cmd);
-        inMenuScreen = false;
-        if (menu) inMenuScreen = true;
+        memoPageOpen = false;
+        if (memoGrabberHit) memoPageOpen = true;
     }
 }
 
 void SBLockScreenCameraController_didActivate(id self, SEL _cmd) {
-    if (companionEnabled() || !menu) previous_SBLockScreenCameraController_didActivate(self, _cmd);
+    if (companionEnabled() || !memoGrabberHit)
+        previous_SBLockScreenCameraController_didActivate(self, _cmd);
 }
 
 void SBLockScreenCameraController_prepareForSlideUp(id self, SEL _cmd) {
@@ -147,9 +149,9 @@ void SBLockScreenCameraController_prepareForSlideUp(id self, SEL _cmd) {
 }
 
 bool SBLockScreenCameraController_handleMenuButtonTap(id self, SEL _cmd) {
-    if (!companionEnabled() && menu) {
+    if (!companionEnabled() && memoGrabberHit) {
         msgSend(self, "_removeCameraPreviewViews");
-        audioPlayer = nullptr; // stops list playback
+        listPlayer = nullptr;  // stops list playback
         Ref<NSError> error;    // not looked at
         rt::send(audioSession, &AVAudioSession::setActive, false, &error);
         collapseList();
@@ -159,7 +161,7 @@ bool SBLockScreenCameraController_handleMenuButtonTap(id self, SEL _cmd) {
 
 void SBLockScreenCameraController_removeCameraPreviewViews(id self, SEL _cmd) {
     previous_SBLockScreenCameraController_removeCameraPreviewViews(self, _cmd);
-    inMenuScreen = false;
+    memoPageOpen = false;
 }
 
 } // namespace ondaline

@@ -1,18 +1,18 @@
 // The camera page, redirected to the memo page.
 //
 // The host's lock screen slides its camera page up from the camera grabber. A touch that the
-// grabber's hit test finds in a region to its left (where the marker `menuButton` sits in the
-// bottom-left corner) arms the redirection (`menu`); while armed, the hint manager's camera zone
-// becomes the 70-point square in the bottom-left corner, the slide-up puts the memo page (a blue
-// full-screen view holding the memo table) into the camera's container view, and activating the
-// camera only marks the memo page open (`inMenuScreen`) without starting the camera. While it is
-// open the host's tap hints and bounces are off. The menu button closes it, collapsing the list
-// and stopping list playback, before the host handles the press as on the camera page.
+// grabber's hit test finds in a region to its left (where the marker `memoMarker` sits in the
+// bottom-left corner) arms the redirection (`memoGrabberHit`); while armed, the hint manager's
+// camera zone becomes the 70-point square in the bottom-left corner, the slide-up puts the memo
+// page (a blue full-screen view holding the memo table) into the camera's container view, and
+// activating the camera only marks the memo page open (`memoPageOpen`) without starting the camera.
+// While it is open the host's tap hints and bounces are off. The menu button closes it, collapsing
+// the list and stopping list playback, before the host handles the press as on the camera page.
 //
-// States: idle (neither flag) → armed (`menu`) on a grabber hit in the memo region → open (both)
-// on camera activation → armed again when the camera preview is removed. A grabber hit outside
-// the region (not below it) goes back to idle. With the companion's lock screen enabled every
-// hook hands the call to the host, except that activation still clears `inMenuScreen` and the
+// States: idle (neither flag) → armed (`memoGrabberHit`) on a grabber hit in the memo region → open
+// (both) on camera activation → armed again when the camera preview is removed. A grabber hit
+// outside the region (not below it) goes back to idle. With the companion's lock screen enabled
+// every hook hands the call to the host, except that activation still clears `memoPageOpen` and the
 // zone query still enables the tap recogniser.
 #pragma once
 
@@ -21,13 +21,13 @@
 namespace ondaline {
 
 // The last grabber hit test that reached the decision was in the memo grabber region.
-extern bool menu;
+extern bool memoGrabberHit;
 // The memo page is open in place of the camera.
-extern bool inMenuScreen;
+extern bool memoPageOpen;
 // The memo page: made on the first memo slide-up and kept.
-extern Ref<UIView> menuView;
+extern Ref<UIView> memoPageView;
 // The camera controller's container view, read at each slide-up.
-extern Ref<UIView> bwallpaper;
+extern Ref<UIView> cameraContainer;
 
 // In the grabber's own coordinates, bounds included.
 inline constexpr double kMemoGrabberLeft = -390, kMemoGrabberRight = -200;

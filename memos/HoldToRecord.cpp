@@ -1,13 +1,13 @@
 #include "memos/HoldToRecord.h"
 
-#include "host/StateFlags.h"
-#include "lockscreen/Companion.h"
-#include "lockscreen/Elements.h"
 #include "memos/MemoNaming.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
 #include "memos/MemoStore.h"
 #include "memos/SavePrompt.h"
+#include "memos/StateFlags.h"
+#include "meter/Companion.h"
+#include "meter/Elements.h"
 #include "meter/MeterState.h"
 #include "platform/audio/AVAudioPlayer.h"
 #include "settings/FormFlags.h"
@@ -20,10 +20,8 @@ bool memoInProgress = false;
 
 namespace {
 
-inline constexpr double kMemoTickInterval = 0.02;
-
 bool savePromptShown() {
-    return rt::send(saveRecording, &UIAlertView::isVisible);
+    return rt::send(savePromptAlert, &UIAlertView::isVisible);
 }
 
 // Whether the file decodes as audio with a duration: what a player could play.
@@ -48,18 +46,17 @@ void listKeptMemo(const Ref<NSString>& name) {
             row->textLabel()->setText(name);
             renamed = true;
         }
-    if (!renamed) rt::send(objects, &NSMutableArray::addObject, makeMemoRow(name, false).get());
+    if (!renamed) rt::send(memoCells, &NSMutableArray::addObject, makeMemoRow(name, false).get());
     rt::send(tableView, &UITableView::reloadData);
 }
 
-// Each flagged form's element views, in the order fullScreen, bars, circles, shifter, lotus,
-// blade, revolver, tdA, get the colour and then the alpha.
+// Each flagged form's element views, in the creation order, get the colour and then the alpha.
 void colourFlaggedElements(UIColor* colour, double alpha) {
-    for (Form form : formsInCreationOrder()) {
-        if (!isFlagged(form)) continue;
-        for (Ref<UIView>* element : elementsOf(form)) {
-            rt::send(*element, &UIView::setBackgroundColor, colour);
-            rt::send(*element, &UIView::setAlpha, alpha);
+    for (Form form : kCreationOrder) {
+        if (!formFlag(form)) continue;
+        for (Ref<UIView>& element : elementsOf(form)) {
+            rt::send(element, &UIView::setBackgroundColor, colour);
+            rt::send(element, &UIView::setAlpha, alpha);
         }
     }
 }
@@ -69,8 +66,8 @@ void startMemo(id lockScreenView) {
     startingRecording = true;
     // A memo that records, or waits for its prompt, is not recorded over.
     if (memoRecording() || savePromptShown()) return;
-    stopIfRecording(recorder, peakChecker);
-    stopIfRecording(recorder2, peakChecker2);
+    meteringRecorder.stopIfRecording();
+    memoRecorder.stopIfRecording();
     memoInProgress = false;
     // The folder may have been removed since the store was prepared; a memo needs it.
     (void)NSFileManager::defaultManager()->createDirectoryAtPath(kRecordingsFolder, true,
@@ -79,31 +76,26 @@ void startMemo(id lockScreenView) {
     colourFlaggedElements(UIColor::redColor(), 1.0);
 
     Ref<NSError> error; // not looked at
-    recorder2 = AVAudioRecorder::initWithURL(NSURL::fileURLWithPath(kScratchMemoPath),
-                                             recorderSettings(), &error);
-    if (rt::send(recorder, &AVAudioRecorder::isRecording)) return;
+    memoRecorder.recorder = AVAudioRecorder::initWithURL(NSURL::fileURLWithPath(kScratchMemoPath),
+                                                         recorderSettings(), &error);
+    if (meteringRecorder.isRecording()) return;
     NSLog("Starting Memo...");
-    rt::send(recorder2, &AVAudioRecorder::prepareToRecord);
-    rt::send(recorder2, &AVAudioRecorder::setMeteringEnabled, true);
-    rt::send(recorder2, &AVAudioRecorder::record);
     // A tick left over from a memo stopped elsewhere goes, so ticks never pile up.
-    rt::send(peakChecker2, &NSTimer::invalidate);
-    peakChecker2 = NSTimer::scheduledTimerWithTimeInterval(kMemoTickInterval, lockScreenView,
-                                                           rt::sel("checkPeak2"), nullptr, true);
+    memoRecorder.startTicking(lockScreenView, "checkPeak2");
     audioSession.reset();
-    memoInProgress = rt::send(recorder2, &AVAudioRecorder::isRecording);
+    memoInProgress = memoRecorder.isRecording();
 }
 
 void endMemo(id lockScreenView) {
     memoInProgress = false;
-    if (rt::send(recorder2, &AVAudioRecorder::isRecording)) {
-        peakChecker2->invalidate();
-        recorder2->stop();
-        recorder2 = nullptr;
+    if (memoRecorder.isRecording()) {
+        memoRecorder.tick->invalidate();
+        memoRecorder.recorder->stop();
+        memoRecorder.recorder = nullptr;
         presentSavePrompt(lockScreenView);
     }
-    stopIfRecording(recorder, peakChecker);
-    stopIfRecording(recorder2, peakChecker2);
+    meteringRecorder.stopIfRecording();
+    memoRecorder.stopIfRecording();
     colourFlaggedElements(tintColor.get(), static_cast<double>(prefFloat("visibility")));
     startMetering(lockScreenView);
 }
@@ -111,7 +103,7 @@ void endMemo(id lockScreenView) {
 } // namespace
 
 bool memoRecording() {
-    return memoInProgress && rt::send(recorder2, &AVAudioRecorder::isRecording);
+    return memoInProgress && memoRecorder.isRecording();
 }
 
 bool memoHoldsBacklight() {

@@ -16,8 +16,9 @@ NSIndexPath* pathOf(id indexPath) {
 }
 
 UITableViewCell* rowAt(std::int64_t index) {
-    if (!objects || index < 0 || static_cast<NSUInteger>(index) >= objects->count()) return nullptr;
-    return cast<UITableViewCell>(objects->objectAtIndex(static_cast<NSUInteger>(index)));
+    if (!memoCells || index < 0 || static_cast<NSUInteger>(index) >= memoCells->count())
+        return nullptr;
+    return cast<UITableViewCell>(memoCells->objectAtIndex(static_cast<NSUInteger>(index)));
 }
 
 void setBackgroundIfDifferent(UITableViewCell* row, UIColor* colour) {
@@ -67,7 +68,7 @@ std::int64_t SBLockScreenViewController_numberOfSections(id, SEL, id) {
 }
 
 std::int64_t SBLockScreenViewController_numberOfRows(id, SEL, id, std::int64_t) {
-    return objects ? static_cast<std::int64_t>(objects->count()) : 0;
+    return memoCells ? static_cast<std::int64_t>(memoCells->count()) : 0;
 }
 
 Ref<NSObject> SBLockScreenViewController_cellForRow(id self, SEL, id, id indexPath) {
@@ -91,7 +92,7 @@ Ref<NSObject> SBLockScreenViewController_willDeselectRow(id, SEL, id, id indexPa
 void SBLockScreenViewController_didSelectRow(id, SEL, id table, id indexPath) {
     NSLog("didSelectRowAtIndexPath");
     const std::int64_t index = rt::send(pathOf(indexPath), &NSIndexPath::row);
-    enhance = static_cast<std::int32_t>(index);
+    expandedRow = static_cast<std::int32_t>(index);
     UITableViewCell* selected = rowAt(index);
     selectedName = rowTitle(selected);
     greyAllRows(true);
@@ -118,15 +119,15 @@ void SBLockScreenViewController_commitEditingStyle(id, SEL, id table, std::int64
     if (style != UITableViewCellEditingStyleDelete) return;
     NSIndexPath* path = pathOf(indexPath);
     const std::int64_t index = rt::send(path, &NSIndexPath::row);
-    if (static_cast<std::int64_t>(enhance) != index) greyAllRows(false);
-    enhance = -1;
+    if (static_cast<std::int64_t>(expandedRow) != index) greyAllRows(false);
+    expandedRow = -1;
     UITableViewCell* row = rowAt(index);
     if (!row) return;
     Ref<NSString> key = rowTitle(row);
     // The file goes first: a memo whose file stays (a read-only disk) keeps its row and entries.
     if (!deleteMemoFile(key)) return;
     removeMemoEntries(key);
-    objects->removeObjectAtIndex(static_cast<NSUInteger>(index));
+    memoCells->removeObjectAtIndex(static_cast<NSUInteger>(index));
     if (auto* t = cast<UITableView>(table))
         t->deleteRowsAtIndexPaths(std::vector<Ref<NSIndexPath>>{Ref<NSIndexPath>(path)},
                                   UITableViewRowAnimationLeft);
@@ -134,7 +135,7 @@ void SBLockScreenViewController_commitEditingStyle(id, SEL, id table, std::int64
 
 double SBLockScreenViewController_heightForRow(id, SEL, id, id indexPath) {
     const std::int64_t index = rt::send(pathOf(indexPath), &NSIndexPath::row);
-    return index == static_cast<std::int64_t>(enhance) ? kExpandedRowHeight : kRowHeight;
+    return index == static_cast<std::int64_t>(expandedRow) ? kExpandedRowHeight : kRowHeight;
 }
 
 } // namespace ondaline

@@ -1,8 +1,8 @@
 #include "memos/MemoPage.h"
 
-#include "host/StateFlags.h"
 #include "memos/MemoRecorder.h"
 #include "memos/MemoStore.h"
+#include "memos/StateFlags.h"
 #include "meter/MeterState.h"
 #include "settings/Preferences.h"
 
@@ -10,11 +10,11 @@
 
 namespace ondaline {
 
-std::int32_t enhance = -1;
-Ref<NSMutableArray> objects;
+std::int32_t expandedRow = -1;
+Ref<NSMutableArray> memoCells;
 Ref<UITableView> tableView;
 Ref<UIPickerView> timerPicker;
-Ref<UIButton> set;
+Ref<UIButton> setReminderButton;
 Ref<UIButton> deleteButton;
 Ref<UIButton> autoPlayButton;
 Ref<NSTimer> timerChecker;
@@ -58,7 +58,7 @@ void firstRun(id controller) {
     startReminderCheck(controller);
     createMeteringRecorder();
     setUpAudioSession();
-    if (!rt::send(recorder, &AVAudioRecorder::isRecording)) {
+    if (!meteringRecorder.isRecording()) {
         NSLog("recorder started:loadView");
         startMetering(controller);
     }
@@ -91,7 +91,7 @@ void buildReminderPanel(id controller) {
     timerPicker->setDataSource(controller);
     timerPicker->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
                                      UIViewAutoresizingFlexibleHeight);
-    set =
+    setReminderButton =
         makePanelButton("Set", CGRectMake(W - 50, H / 3, 50, 40), controller, "setTimerRecording");
     deleteButton =
         makePanelButton("Delete", CGRectMake(5, H / 3, 85, 40), controller, "deleteTimerRecording");
@@ -112,8 +112,8 @@ Ref<UITableViewCell> makeMemoRow(const NSString* name, bool red) {
 
 std::vector<UITableViewCell*> memoRows() {
     std::vector<UITableViewCell*> rows;
-    if (!objects) return rows;
-    for (const Ref<NSObject>& o : *objects)
+    if (!memoCells) return rows;
+    for (const Ref<NSObject>& o : *memoCells)
         if (auto* row = cast<UITableViewCell>(o.get())) rows.push_back(row);
     return rows;
 }
@@ -147,14 +147,14 @@ void SBLockScreenViewController_loadView(id self, SEL _cmd) {
     previous_SBLockScreenViewController_loadView(self, _cmd);
     loadPreferences();
     NSLog("loadView method...");
-    enhance = -1;
+    expandedRow = -1;
     scanForSetButton(self);
     if (!rebooted) firstRun(self);
 
     loadStore();
-    objects = make<NSMutableArray>();
+    memoCells = make<NSMutableArray>();
     for (const Ref<NSString>& memo : listMemoNames())
-        objects->addObject(makeMemoRow(memo, entryOf(recordingPrefs, memo) != nullptr));
+        memoCells->addObject(makeMemoRow(memo, entryOf(recordingPrefs, memo) != nullptr));
 
     buildTable(self);
     buildReminderPanel(self);

@@ -14,13 +14,13 @@
 namespace ondaline {
 
 // The index of the expanded row, or -1.
-extern std::int32_t enhance;
+extern std::int32_t expandedRow;
 // One long-lived table cell per memo, in listing order, then the rows saved since.
-extern Ref<NSMutableArray> objects;
+extern Ref<NSMutableArray> memoCells;
 extern Ref<UITableView> tableView;
 extern Ref<UIPickerView> timerPicker;
 // The reminder panel's buttons "Set", "Delete" and "Auto".
-extern Ref<UIButton> set;
+extern Ref<UIButton> setReminderButton;
 extern Ref<UIButton> deleteButton;
 extern Ref<UIButton> autoPlayButton;
 // The repeating 1.0 s reminder check (the phone names the variable like the method it fires).
@@ -35,7 +35,7 @@ void SBLockScreenViewController_loadView(id self, SEL _cmd);
 // the title red when `red` (a reminder is pending).
 Ref<UITableViewCell> makeMemoRow(const NSString* name, bool red);
 
-// The memo rows of `objects`, in order (none while the page was never built).
+// The memo rows of `memoCells`, in order (none while the page was never built).
 std::vector<UITableViewCell*> memoRows();
 // A row's title, as its label holds it.
 Ref<NSString> rowTitle(const UITableViewCell* row);

@@ -2,7 +2,6 @@
 
 namespace ondaline {
 
-Ref<AVAudioRecorder> recorder2;
-Ref<NSTimer> peakChecker2;
+LevelRecorder memoRecorder;
 
 } // namespace ondaline

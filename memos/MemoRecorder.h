@@ -2,8 +2,7 @@
 // follows this recorder's level instead of the metering recorder's.
 #pragma once
 
-#include "platform/audio/AVAudioRecorder.h"
-#include "platform/foundation/Foundation.h"
+#include "meter/LevelRecorder.h"
 
 namespace ondaline {
 
@@ -14,9 +13,9 @@ inline constexpr const char* kScratchMemoPath =
 // Its base name, which is therefore never a saved memo's name.
 inline constexpr const char* kScratchMemoName = "a";
 
-// A new one is made at each memo start; released when the press ends while it records.
-extern Ref<AVAudioRecorder> recorder2;
-// The repeating 0.02 s timer that sends `checkPeak2` to the lock-screen view while a memo records.
-extern Ref<NSTimer> peakChecker2;
+// The memo recorder with its tick, which sends `checkPeak2` to the lock-screen view while a memo
+// records, and its level (the phone's `recorder2`, `peakChecker2` and `meter2`). A new recorder is
+// made at each memo start; released when the press ends while it records.
+extern LevelRecorder memoRecorder;
 
 } // namespace ondaline

@@ -7,13 +7,13 @@
 
 namespace ondaline {
 
-Ref<AVAudioPlayer> audioPlayer;
-Ref<AVAudioPlayer> audioPlayer2;
-Ref<UIAlertView> editRecording;
+Ref<AVAudioPlayer> listPlayer;
+Ref<AVAudioPlayer> reminderPlayer;
+Ref<UIAlertView> renameAlert;
 Ref<UITextField> renameField;
-Ref<UIAlertView> playRecording;
+Ref<UIAlertView> reminderAlert;
 Ref<NSString> nameToPlay;
-Ref<UIPopoverController> myPopoverController;
+Ref<UIPopoverController> sharePopover;
 
 namespace {
 
@@ -120,9 +120,9 @@ void SBLockScreenViewController_shareRecording(id self, SEL) {
     Ref<NSArray> items = NSArray::arrayWithObjects({url});
     Ref<UIActivityViewController> sheet = make<UIActivityViewController>(items, nullptr);
     if (isPadIdiom()) {
-        myPopoverController = make<UIPopoverController>(sheet.get());
-        myPopoverController->presentPopoverFromBarButtonItem(shareButton,
-                                                             UIPopoverArrowDirectionAny, true);
+        sharePopover = make<UIPopoverController>(sheet.get());
+        sharePopover->presentPopoverFromBarButtonItem(shareButton, UIPopoverArrowDirectionAny,
+                                                      true);
     } else {
         rt::send(cast<UIViewController>(self), &UIViewController::presentViewController,
                  sheet.get(), true, static_cast<NSBlock*>(nullptr));
@@ -130,16 +130,16 @@ void SBLockScreenViewController_shareRecording(id self, SEL) {
 }
 
 void SBLockScreenViewController_playRecording(id, SEL) {
-    audioPlayer = playMemo(selectedName);
+    listPlayer = playMemo(selectedName);
 }
 
 void SBLockScreenViewController_editRecording(id self, SEL) {
-    editRecording =
+    renameAlert =
         make<UIAlertView>("Edit Recording", "", self, "Cancel", std::vector<std::string>{"Rename"});
-    editRecording->setAlertViewStyle(UIAlertViewStylePlainTextInput);
-    renameField = editRecording->textFieldAtIndex(0);
+    renameAlert->setAlertViewStyle(UIAlertViewStylePlainTextInput);
+    renameField = renameAlert->textFieldAtIndex(0);
     rt::send(renameField, &UITextField::setTextColor, UIColor::redColor().get());
-    editRecording->show();
+    renameAlert->show();
 }
 
 void SBLockScreenViewController_alertViewClickedButtonAtIndex(id self, SEL, id alert,
@@ -150,7 +150,7 @@ void SBLockScreenViewController_alertViewClickedButtonAtIndex(id self, SEL, id a
         renameSelectedMemo(self);
     } else if (title == "Play") {
         NSLog("Play button Pressed");
-        audioPlayer2 = playMemo(nameToPlay);
+        reminderPlayer = playMemo(nameToPlay);
         NSLog("Should be playing %@", nameToPlay);
     }
 }

@@ -12,17 +12,17 @@
 namespace ondaline {
 
 // List playback; the memo page's close stops it by setting it to null.
-extern Ref<AVAudioPlayer> audioPlayer;
+extern Ref<AVAudioPlayer> listPlayer;
 // Reminder playback, shared with auto-play.
-extern Ref<AVAudioPlayer> audioPlayer2;
+extern Ref<AVAudioPlayer> reminderPlayer;
 // The rename alert shown last and its text field (the phone names the alert like the action).
-extern Ref<UIAlertView> editRecording;
+extern Ref<UIAlertView> renameAlert;
 extern Ref<UITextField> renameField;
 // The reminder alert shown last and the memo it names.
-extern Ref<UIAlertView> playRecording;
+extern Ref<UIAlertView> reminderAlert;
 extern Ref<NSString> nameToPlay;
 // The popover holding the share sheet on a pad.
-extern Ref<UIPopoverController> myPopoverController;
+extern Ref<UIPopoverController> sharePopover;
 
 // Reads the memo's whole audio file and plays it in a new player; null (and silence) when the
 // file cannot be read or is not audio.

@@ -1,21 +1,18 @@
 // The recording-time animation: while a memo records, the element views keep moving, driven by
-// the memo recorder's level and sized to the elements' host container `lwallpaper` instead of the
-// whole screen.
+// the memo recorder's level and measured against the elements' container `elementContainer`
+// instead of the whole screen.
 //
-// `checkPeak2` is the visualizer's tick with those two changes: every form runs in the tick's
-// order with its level offset, reading `recorder2` into `meter2` (the visualizer's `meter` is not
-// touched), and the forms that use the screen's size (blade, fullScreen, bars, circles) use the
-// container's width Lw and height Lh instead; the page offsets stay screen-based.
+// `checkPeak2` is the visualizer's form tick (meter/Forms.h) on the memo recorder: every form runs
+// in the tick's order with its level offset, reading the memo recorder into its own level (the
+// visualizer's is not touched), against the container's width and height (zero without a
+// container); the page offsets stay screen-based.
 #pragma once
 
 #include "platform/runtime/Runtime.h"
 
 namespace ondaline {
 
-// The memo level value: average power of `recorder2` in dB plus the running form's offset.
-extern float meter2;
-
-// The tick, added to the lock-screen view and fired every 0.02 s by `peakChecker2`.
+// The tick, added to the lock-screen view and fired every 0.02 s by the memo recorder's timer.
 void checkPeak2(id self, SEL _cmd);
 
 } // namespace ondaline

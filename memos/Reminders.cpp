@@ -1,17 +1,17 @@
 #include "memos/Reminders.h"
 
-#include "host/StateFlags.h"
 #include "lockscreen/LayoutPass.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoStore.h"
 #include "memos/Playback.h"
+#include "memos/StateFlags.h"
 #include "settings/Preferences.h"
 
 namespace ondaline {
 
 Ref<NSString> autoPlayName;
 Ref<NSDate> dateToRemind;
-Ref<UIView> grayBoxWithPicker;
+Ref<UIView> reminderPanel;
 
 namespace {
 
@@ -41,15 +41,15 @@ bool isDue(id entry, const NSDate* now) {
 
 void fire(id controller, const Ref<NSString>& memo) {
     if (stringEquals(entryOf(recordingAutoPrefs, memo), kAutoPlayOn)) {
-        audioPlayer2 = playMemo(memo);
+        reminderPlayer = playMemo(memo);
         NSLog("Auto playing %@", memo);
     }
     removeMemoEntries(memo);
     blackenAllTitles();
-    playRecording =
+    reminderAlert =
         make<UIAlertView>(memo, "", controller, "Cancel", std::vector<std::string>{"Play"});
     nameToPlay = memo;
-    playRecording->show();
+    reminderAlert->show();
     NSLog("Reminder Triggered = %@", memo);
 }
 
@@ -92,7 +92,7 @@ void SBLockScreenViewController_setTimerRecording(id, SEL) {
         if (isAutoPlayName(row)) storeEntry(recordingPrefs, dateToRemind, autoPlayName);
     writeReminders();
     for (UIView* view :
-         {grayBoxWithPicker.get(), static_cast<UIView*>(set.get()),
+         {reminderPanel.get(), static_cast<UIView*>(setReminderButton.get()),
           static_cast<UIView*>(deleteButton.get()), static_cast<UIView*>(autoPlayButton.get())})
         rt::send(view, &UIView::removeFromSuperview);
     inTimerPicker = false;
@@ -124,17 +124,17 @@ void SBLockScreenViewController_deleteTimerRecording(id, SEL) {
     startingRecording = false;
     // A memo whose file could not be deleted keeps its row and entry; the panel closes anyway.
     const bool deleted = !autoPlayName || deleteMemoFile(autoPlayName);
-    for (NSUInteger i = 0; deleted && objects && i < objects->count(); ++i) {
-        auto* row = cast<UITableViewCell>(objects->objectAtIndex(i));
+    for (NSUInteger i = 0; deleted && memoCells && i < memoCells->count(); ++i) {
+        auto* row = cast<UITableViewCell>(memoCells->objectAtIndex(i));
         if (!row || !isAutoPlayName(row)) continue;
         storeEntry(recordingAutoPrefs, nullptr, autoPlayName);
         setAutoTitle(false);
         writeAutoPlay();
-        objects->removeObjectAtIndex(i);
+        memoCells->removeObjectAtIndex(i);
     }
-    for (UIView* view :
-         {grayBoxWithPicker.get(), static_cast<UIView*>(deleteButton.get()),
-          static_cast<UIView*>(set.get()), static_cast<UIView*>(autoPlayButton.get())})
+    for (UIView* view : {reminderPanel.get(), static_cast<UIView*>(deleteButton.get()),
+                         static_cast<UIView*>(setReminderButton.get()),
+                         static_cast<UIView*>(autoPlayButton.get())})
         rt::send(view, &UIView::removeFromSuperview);
     inTimerPicker = false;
     showingPicker = false;

@@ -17,7 +17,7 @@ extern Ref<NSString> autoPlayName;
 // The due date "Set" made last.
 extern Ref<NSDate> dateToRemind;
 // The grey panel behind the picker.
-extern Ref<UIView> grayBoxWithPicker;
+extern Ref<UIView> reminderPanel;
 
 // The delay in seconds for the picked rows: hours × 3600 + minutes row × 60 + 60, in 32-bit
 // integers.

@@ -1,17 +1,17 @@
 #include "memos/SavePrompt.h"
 
-#include "host/StateFlags.h"
-#include "lockscreen/Containers.h"
 #include "lockscreen/LayoutPass.h"
 #include "memos/MemoNaming.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
 #include "memos/MemoStore.h"
 #include "memos/Reminders.h"
+#include "memos/StateFlags.h"
+#include "meter/Containers.h"
 
 namespace ondaline {
 
-Ref<UIAlertView> saveRecording;
+Ref<UIAlertView> savePromptAlert;
 Ref<UITextField> nameField;
 
 namespace {
@@ -33,7 +33,7 @@ Ref<NSString> keepMemo(UIAlertView* prompt, const Ref<UITableViewCell>& row) {
         return nullptr;
     }
     row->textLabel()->setText(memo);
-    rt::send(objects, &NSMutableArray::addObject, row.get());
+    rt::send(memoCells, &NSMutableArray::addObject, row.get());
     rt::send(tableView, &UITableView::reloadData);
     return memo;
 }
@@ -41,13 +41,13 @@ Ref<NSString> keepMemo(UIAlertView* prompt, const Ref<UITableViewCell>& row) {
 void openReminderPanel() {
     const CGRect screen = UIScreen::mainScreen()->bounds();
     const double W = screen.size.width, H = screen.size.height;
-    grayBoxWithPicker = make<UIView>(CGRectMake(0, H / 3, W, H / 3));
-    grayBoxWithPicker->setBackgroundColor(UIColor::grayColor());
-    rt::send(foregroundOverlay, &UIView::addSubview, grayBoxWithPicker.get());
+    reminderPanel = make<UIView>(CGRectMake(0, H / 3, W, H / 3));
+    reminderPanel->setBackgroundColor(UIColor::grayColor());
+    rt::send(foregroundOverlay, &UIView::addSubview, reminderPanel.get());
     // Before the memo page is built there is no picker and no button to show.
-    if (timerPicker) grayBoxWithPicker->addSubview(timerPicker);
+    if (timerPicker) reminderPanel->addSubview(timerPicker);
     for (UIView* button :
-         {static_cast<UIView*>(set.get()), static_cast<UIView*>(deleteButton.get()),
+         {static_cast<UIView*>(setReminderButton.get()), static_cast<UIView*>(deleteButton.get()),
           static_cast<UIView*>(autoPlayButton.get())})
         if (button) rt::send(foregroundOverlay, &UIView::addSubview, button);
 }
@@ -55,19 +55,19 @@ void openReminderPanel() {
 } // namespace
 
 void presentSavePrompt(id lockScreenView) {
-    saveRecording = make<UIAlertView>("Save Recording?", "", lockScreenView, "No",
-                                      std::vector<std::string>{"Yes With Reminder", "Yes"});
-    saveRecording->setAlertViewStyle(UIAlertViewStylePlainTextInput);
-    nameField = saveRecording->textFieldAtIndex(0);
+    savePromptAlert = make<UIAlertView>("Save Recording?", "", lockScreenView, "No",
+                                        std::vector<std::string>{"Yes With Reminder", "Yes"});
+    savePromptAlert->setAlertViewStyle(UIAlertViewStylePlainTextInput);
+    nameField = savePromptAlert->textFieldAtIndex(0);
     rt::send(nameField, &UITextField::setTextColor, UIColor::redColor().get());
     rt::send(nameField, &UITextField::setText, foundation::StringArg(defaultName()));
-    saveRecording->show();
+    savePromptAlert->show();
 }
 
 void SBLockScreenView_alertViewClickedButtonAtIndex(id, SEL, id alert, std::int64_t index) {
     // The answered prompt's own buttons and name, whichever prompt was shown last.
     Ref<UIAlertView> prompt(cast<UIAlertView>(alert));
-    if (!prompt) prompt = saveRecording;
+    if (!prompt) prompt = savePromptAlert;
     if (!prompt) return;
     const std::string title = prompt->buttonTitleAtIndex(index);
     Ref<UITableViewCell> row = makeMemoRow(nullptr, false);

@@ -12,14 +12,14 @@
 
 namespace ondaline {
 
-extern Ref<UIAlertView> saveRecording;
+extern Ref<UIAlertView> savePromptAlert;
 extern Ref<UITextField> nameField;
 
 // Shows a new prompt with `lockScreenView` as its delegate.
 void presentSavePrompt(id lockScreenView);
 
 // The prompt's button handler, added to the lock-screen view: decides on the title of the button
-// at `index` of `saveRecording` (the alert argument is not looked at).
+// at `index` of `savePromptAlert` (the alert argument is not looked at).
 void SBLockScreenView_alertViewClickedButtonAtIndex(id self, SEL _cmd, id alert,
                                                     std::int64_t index);
 

@@ -1,8 +1,6 @@
 #include "meter/BarsForm.h"
 
-#include "lockscreen/Elements.h"
-#include "meter/MeterState.h"
-#include "meter/PageOffset.h"
+#include "meter/Elements.h"
 
 namespace ondaline {
 
@@ -22,14 +20,13 @@ double barHeight(int k, double H, float m) {
     return r.sign * (H / r.divisor + scaled);
 }
 
-void animateBars() {
-    double x0 = pageOffsetX0();
+void animateBars(const FormRun& run) {
+    const double W = run.area.width, H = run.area.height;
     auto bars = elementsOf(Form::bars);
-    for (int k = 0; k < 13; ++k) {
-        double W = screenWidth(), H = screenHeight();
-        rt::send(*bars[k], &UIView::setFrame,
-                 CGRectMake(x0 + k * (W / 13), H / 2, W / 13, barHeight(k, H, meter)));
-    }
+    for (int k = 0; k < 13; ++k)
+        rt::send(
+            bars[static_cast<std::size_t>(k)], &UIView::setFrame,
+            CGRectMake(run.pageOffset + k * (W / 13), H / 2, W / 13, barHeight(k, H, run.level)));
 }
 
 } // namespace ondaline

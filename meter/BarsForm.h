@@ -3,13 +3,16 @@
 // the level. Every run sets every frame afresh; nothing accumulates.
 #pragma once
 
+#include "meter/Forms.h"
+
 namespace ondaline {
 
 // The height of bar k (0 .. 12) for screen height H and level m: the fixed term in double
 // precision, the multiple of m in single precision, then widened.
 double barHeight(int k, double H, float m);
 
-// Sets the thirteen bar frames for the current `meter`, shifted right by the page offset X0.
-void animateBars();
+// Sets the thirteen bar frames across the area W × H for the level, shifted right by the page
+// offset X0.
+void animateBars(const FormRun& run);
 
 } // namespace ondaline

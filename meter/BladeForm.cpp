@@ -1,8 +1,6 @@
 #include "meter/BladeForm.h"
 
-#include "lockscreen/Elements.h"
-#include "meter/MeterState.h"
-#include "meter/PageOffset.h"
+#include "meter/Elements.h"
 
 #include <cstdint>
 
@@ -34,18 +32,18 @@ double resetPush(std::size_t element, float m) {
     return static_cast<double>(element == 0 ? m / 3 : m / 2);
 }
 
-void stepElement(Ref<UIView>& view, std::size_t element, float m, double pageLeft) {
+void stepElement(Ref<UIView>& view, std::size_t element, float m, double pageLeft, CGSize area) {
     const CGRect shown = rt::send(
         rt::send(rt::send(view, &UIView::layer), &CALayer::presentationLayer), &CALayer::frame);
     const double x = shown.origin.x, y = shown.origin.y;
     const double e = resetPush(element, m);
     if (x <= pageLeft) {
         rt::send(view, &UIView::setTransform, CGAffineTransformMakeTranslation(e, 0));
-    } else if (x >= pageLeft + screenWidth()) {
+    } else if (x >= pageLeft + area.width) {
         rt::send(view, &UIView::setTransform, CGAffineTransformMakeTranslation(-e, 0));
     } else if (y <= 0) {
         rt::send(view, &UIView::setTransform, CGAffineTransformMakeTranslation(0, e));
-    } else if (y >= screenHeight()) {
+    } else if (y >= area.height) {
         rt::send(view, &UIView::setTransform, CGAffineTransformMakeTranslation(0, -e));
     } else {
         const BandStep& band = kBands[bladeBand(m)];
@@ -71,13 +69,12 @@ std::size_t bladeBand(float m) {
     return band;
 }
 
-void animateBlade() {
-    const float m = meter;
+void animateBlade(const FormRun& run) {
     // The page's left edge: the screen width cut to a whole number on the companion's second page.
-    const double pageLeft = static_cast<double>(static_cast<std::int32_t>(pageOffsetX0()));
+    const double pageLeft = static_cast<double>(static_cast<std::int32_t>(run.pageOffset));
     auto blades = elementsOf(Form::blade);
     for (std::size_t i = 0; i < blades.size(); ++i)
-        stepElement(*blades[i], i, m, pageLeft);
+        stepElement(blades[i], i, run.level, pageLeft, run.area);
 }
 
 } // namespace ondaline

@@ -10,6 +10,8 @@
 // which discards every step and turn collected so far.
 #pragma once
 
+#include "meter/Forms.h"
+
 #include <cstddef>
 
 namespace ondaline {
@@ -18,7 +20,9 @@ namespace ondaline {
 // are compared in single precision, each exclusive below and inclusive above.
 std::size_t bladeBand(float m);
 
-// One run for the current `meter`, elements in the order `object2` .. `object5`.
-void animateBlade();
+// One run, elements in the order `object2` .. `object5`. An element has left the page when its
+// corner is at or left of the page's left edge (X0 cut to whole points), at or right of that edge
+// plus the area's width, at or above 0, or at or below the area's height.
+void animateBlade(const FormRun& run);
 
 } // namespace ondaline

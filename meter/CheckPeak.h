@@ -7,8 +7,7 @@
 
 namespace ondaline {
 
-// In order: settings load, one meter refresh, form-flag update, `meter` = P + 42, then each
-// flagged form in the tick order with its level (re-reading P, without another refresh).
+// The form tick (runFormTick) on the metering recorder, against the main screen's size.
 void checkPeak(id self, SEL _cmd);
 
 } // namespace ondaline

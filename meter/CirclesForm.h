@@ -5,11 +5,20 @@
 // and corner radii afresh; nothing accumulates.
 #pragma once
 
+#include "meter/Forms.h"
+
+#include <cstddef>
+#include <cstdint>
+
 namespace ondaline {
 
-// Sets the corner radius of `object2` .. `object5` to (c + 5·m) / 2, then their frames, for the
-// current `meter`. The side and the radius are formed in single precision, as the level is, then
-// widened; the corner points use the widened level.
-void animateCircles();
+// The frame of circle i (0 .. 3: lower right, upper left, lower left, upper right) for level m and
+// size unit c, around the centre of the area W × H shifted right by x0. The side is formed in
+// single precision, as the level is, then widened; the corner point uses the widened level.
+CGRect circleFrame(std::size_t i, float m, std::int32_t c, CGSize area, double x0);
+
+// Sets the corner radius of `object2` .. `object5` to (c + 5·m) / 2 (formed in single precision),
+// then their frames.
+void animateCircles(const FormRun& run);
 
 } // namespace ondaline

@@ -1,16 +1,17 @@
 #include "meter/FullScreenForm.h"
 
-#include "lockscreen/Elements.h"
-#include "meter/MeterState.h"
-#include "meter/PageOffset.h"
+#include "meter/Elements.h"
 
 namespace ondaline {
 
-void animateFullScreen() {
-    const double x0 = pageOffsetX0();
-    const double W = screenWidth(), H = screenHeight();
-    const double rise = static_cast<double>(11 * meter);
-    rt::send(object2, &UIView::setFrame, CGRectMake(x0, H - rise, W, 2 * H));
+CGRect fullScreenFrame(float m, CGSize area, double x0) {
+    const double rise = static_cast<double>(11 * m);
+    return CGRectMake(x0, area.height - rise, area.width, 2 * area.height);
+}
+
+void animateFullScreen(const FormRun& run) {
+    rt::send(elementViews[0], &UIView::setFrame,
+             fullScreenFrame(run.level, run.area, run.pageOffset));
 }
 
 } // namespace ondaline

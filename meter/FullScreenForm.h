@@ -4,10 +4,15 @@
 // sets the frame afresh; nothing accumulates.
 #pragma once
 
+#include "meter/Forms.h"
+
 namespace ondaline {
 
-// Sets the frame of `object2` to (X0, H - 11·m, W, 2·H) for the current `meter`; 11·m is formed in
-// single precision, as the level is, then widened.
-void animateFullScreen();
+// The element's frame (x0, H - 11·m, W, 2·H) for an area W × H; 11·m is formed in single
+// precision, as the level is, then widened.
+CGRect fullScreenFrame(float m, CGSize area, double x0);
+
+// Sets the frame of `object2` to fullScreenFrame of the run.
+void animateFullScreen(const FormRun& run);
 
 } // namespace ondaline

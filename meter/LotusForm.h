@@ -3,11 +3,13 @@
 // middle that only grows. Every run rebuilds each transform from scratch; nothing accumulates.
 #pragma once
 
+#include "meter/Forms.h"
+
 namespace ondaline {
 
-// For the current `meter` m: `object2` .. `object5` turned by m/8 and enlarged m/4 times, pushed
+// For the level m: `object2` .. `object5` turned by m/8 and enlarged m/4 times, pushed
 // by m/4 right, left, up and down in the turned frame; then `object6` enlarged m/9 times about its
 // centre. The quotients of m are formed in single precision, then widened.
-void animateLotus();
+void animateLotus(const FormRun& run);
 
 } // namespace ondaline

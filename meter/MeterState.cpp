@@ -4,12 +4,10 @@
 
 namespace ondaline {
 
-Ref<AVAudioRecorder> recorder;
-Ref<NSTimer> peakChecker;
-float meter = 0.0f;
+LevelRecorder meteringRecorder;
 Ref<AVAudioSession> audioSession;
-bool stopForNoti = false;
-std::int32_t homeScreen = 0;
+bool pausedForNotification = false;
+std::int32_t lockScreenPage = 0;
 
 Ref<NSMutableDictionary> recorderSettings() {
     Ref<NSMutableDictionary> s = make<NSMutableDictionary>();
@@ -22,8 +20,8 @@ Ref<NSMutableDictionary> recorderSettings() {
 
 void createMeteringRecorder() {
     Ref<NSError> error; // not looked at
-    recorder = AVAudioRecorder::initWithURL(NSURL::fileURLWithPath(kMeteringFilePath),
-                                            recorderSettings(), &error);
+    meteringRecorder.recorder = AVAudioRecorder::initWithURL(
+        NSURL::fileURLWithPath(kMeteringFilePath), recorderSettings(), &error);
 }
 
 void setUpAudioSession() {
@@ -39,21 +37,8 @@ void setUpAudioSession() {
 }
 
 void startMetering(id target) {
-    rt::send(recorder, &AVAudioRecorder::prepareToRecord);
-    rt::send(recorder, &AVAudioRecorder::setMeteringEnabled, true);
-    rt::send(recorder, &AVAudioRecorder::record);
-    // Without this, a start while no recorder could be made (no microphone, no folder) would leave
-    // the earlier repeating timer firing for ever, and ticks would multiply with every start.
-    rt::send(peakChecker, &NSTimer::invalidate);
-    peakChecker = NSTimer::scheduledTimerWithTimeInterval(kTickInterval, target,
-                                                          rt::sel("checkPeak"), nullptr, true);
+    meteringRecorder.startTicking(target, "checkPeak");
     audioSession.reset();
-}
-
-void stopIfRecording(AVAudioRecorder* rec, NSTimer* timer) {
-    if (!rec || !rec->isRecording()) return;
-    if (timer) timer->invalidate();
-    rec->stop();
 }
 
 } // namespace ondaline

@@ -1,8 +1,8 @@
 #include "meter/PageOffset.h"
 
-#include "lockscreen/Companion.h"
-#include "lockscreen/Containers.h"
-#include "lockscreen/Elements.h"
+#include "meter/Companion.h"
+#include "meter/Containers.h"
+#include "meter/Elements.h"
 
 namespace ondaline {
 

@@ -1,30 +1,25 @@
 #include "meter/RevolverForm.h"
 
-#include "lockscreen/Elements.h"
-#include "meter/MeterState.h"
+#include "meter/Elements.h"
 
 namespace ondaline {
 
-void animateRevolver() {
-    animateRevolverAt(meter);
-}
-
-void animateRevolverAt(float m) {
+void animateRevolver(const FormRun& run) {
+    const float m = run.level;
     struct Chamber {
-        Ref<UIView>* view;
+        std::size_t element;
         float multiple;
     };
     // In the order the form walks them: the last element first.
-    const Chamber chambers[] = {{&object9, 4.5f}, {&object8, 4.0f}, {&object7, 3.5f},
-                                {&object6, 3.0f}, {&object5, 2.5f}, {&object4, 2.0f},
-                                {&object3, 1.5f}, {&object2, 1.0f}};
+    const Chamber chambers[] = {{7, 4.5f}, {6, 4.0f}, {5, 3.5f}, {4, 3.0f},
+                                {3, 2.5f}, {2, 2.0f}, {1, 1.5f}, {0, 1.0f}};
     for (const Chamber& ch : chambers)
-        rt::send(*ch.view, &UIView::setTransform,
+        rt::send(elementViews[ch.element], &UIView::setTransform,
                  CGAffineTransformMakeRotation(static_cast<double>(ch.multiple * m)));
     for (const Chamber& ch : chambers)
-        rt::send(*ch.view, &UIView::setTransform,
-                 CGAffineTransformTranslate(rt::send(*ch.view, &UIView::transform), 0,
-                                            static_cast<double>(ch.multiple * m)));
+        rt::send(elementViews[ch.element], &UIView::setTransform,
+                 CGAffineTransformTranslate(rt::send(elementViews[ch.element], &UIView::transform),
+                                            0, static_cast<double>(ch.multiple * m)));
 }
 
 } // namespace ondaline

@@ -5,13 +5,13 @@
 // rotation made from scratch; nothing accumulates.
 #pragma once
 
+#include "meter/Forms.h"
+
 namespace ondaline {
 
 // First every element, `object9` down to `object2`, gets its rotation; then again from `object9`
 // down, each is translated by (0, k·m) in its turned frame. k·m is formed in single precision,
 // then widened.
-void animateRevolver();
-// The same for a level of the caller's (the recording-time tick uses the memo recorder's).
-void animateRevolverAt(float m);
+void animateRevolver(const FormRun& run);
 
 } // namespace ondaline

@@ -1,7 +1,6 @@
 #include "meter/ShifterForm.h"
 
-#include "lockscreen/Elements.h"
-#include "meter/MeterState.h"
+#include "meter/Elements.h"
 
 namespace ondaline {
 
@@ -13,19 +12,18 @@ void turnGrowAndPush(const Ref<UIView>& view, double angle, double scale, double
              CGAffineTransformTranslate(rt::send(view, &UIView::transform), dx, dy));
 }
 
-void animateShifter() {
-    const float m = meter;
+void animateShifter(const FormRun& run) {
+    const float m = run.level;
     const double angle = static_cast<double>(m / 8), scale = static_cast<double>(m / 4),
                  push = static_cast<double>(m / 4);
     struct Element {
-        Ref<UIView>* view;
+        std::size_t element;
         int turn; // sense of rotation
         int side; // +1 drifts right, -1 left (in the element's turned frame)
     };
-    const Element elements[] = {
-        {&object2, +1, +1}, {&object3, -1, +1}, {&object4, +1, -1}, {&object5, -1, -1}};
+    const Element elements[] = {{0, +1, +1}, {1, -1, +1}, {2, +1, -1}, {3, -1, -1}};
     for (const Element& e : elements)
-        turnGrowAndPush(*e.view, e.turn * angle, scale, e.side * push, 0);
+        turnGrowAndPush(elementViews[e.element], e.turn * angle, scale, e.side * push, 0);
 }
 
 } // namespace ondaline

@@ -6,6 +6,7 @@
 // per-element step.
 #pragma once
 
+#include "meter/Forms.h"
 #include "platform/ui/UIKit.h"
 
 namespace ondaline {
@@ -16,9 +17,9 @@ namespace ondaline {
 // offset scaled and turned with it. A null view is left alone.
 void turnGrowAndPush(const Ref<UIView>& view, double angle, double scale, double dx, double dy);
 
-// For the current `meter` m: each of `object2` .. `object5` turned by ±m/8, enlarged m/4 times and
+// For the level m: each of `object2` .. `object5` turned by ±m/8, enlarged m/4 times and
 // pushed ±m/4 sideways in its own turned frame (signs per element: (+, +), (-, +), (+, -), (-, -)
 // for angle and push). The quotients of m are formed in single precision, then widened.
-void animateShifter();
+void animateShifter(const FormRun& run);
 
 } // namespace ondaline

@@ -1,30 +1,25 @@
 #include "meter/TdAForm.h"
 
-#include "lockscreen/Elements.h"
-#include "meter/MeterState.h"
+#include "meter/Elements.h"
 
 namespace ondaline {
 
-void animateTdA() {
-    animateTdAAt(meter);
-}
-
-void animateTdAAt(float m) {
+void animateTdA(const FormRun& run) {
+    const float m = run.level;
     struct Element {
-        Ref<UIView>* view;
+        std::size_t element;
         float divisor;  // of the tilt
         float sideways; // multiple of m along x
         float depth;    // multiple of m along z
     };
     const Element elements[] = {
-        {&object2, 7.0f, -2.8f, -4.2f}, {&object3, 6.0f, 3.6f, -4.2f},
-        {&object4, 6.0f, -3.6f, 4.2f},  {&object5, 7.0f, 2.8f, 4.2f},
-        {&object6, 8.2f, -1.2f, -4.2f}, {&object7, 7.6f, 2.0f, -4.2f},
-        {&object8, 7.6f, -2.0f, 4.2f},  {&object9, 8.2f, 1.2f, 4.2f},
+        {0, 7.0f, -2.8f, -4.2f}, {1, 6.0f, 3.6f, -4.2f},  {2, 6.0f, -3.6f, 4.2f},
+        {3, 7.0f, 2.8f, 4.2f},   {4, 8.2f, -1.2f, -4.2f}, {5, 7.6f, 2.0f, -4.2f},
+        {6, 7.6f, -2.0f, 4.2f},  {7, 8.2f, 1.2f, 4.2f},
     };
     const double grow = static_cast<double>(m / 11);
     for (const Element& e : elements) {
-        CALayer* layer = rt::send(*e.view, &UIView::layer);
+        CALayer* layer = rt::send(elementViews[e.element], &UIView::layer);
         rt::send(layer, &CALayer::setTransform,
                  CATransform3DMakeRotation(static_cast<double>(m / -e.divisor), 1, 0, 0));
         rt::send(layer, &CALayer::setTransform,

@@ -9,14 +9,14 @@
 // scratch; nothing accumulates.
 #pragma once
 
+#include "meter/Forms.h"
+
 namespace ondaline {
 
-// For the current `meter` m and each element with its divisor a and multiples cx, cz: the layer's
+// For the level m and each element with its divisor a and multiples cx, cz: the layer's
 // transform becomes a rotation by -m/a about x, then translated by (cx·m, m, cz·m), then scaled by
 // (m/11, m/11, 0), each step reading the layer's transform back. The quotients and multiples of m
 // are formed in single precision, then widened.
-void animateTdA();
-// The same for a level of the caller's (the recording-time tick uses the memo recorder's).
-void animateTdAAt(float m);
+void animateTdA(const FormRun& run);
 
 } // namespace ondaline

@@ -4,32 +4,21 @@
 
 namespace ondaline {
 
-bool barsForm = false;
-bool fScreenForm = false;
-bool circleForm = false;
-bool shifterForm = false;
-bool lotusForm = false;
-bool bladeForm = false;
-bool revolverForm = false;
-bool tdA = false;
+namespace {
+std::array<bool, kFormCount> formFlags{};
+} // namespace
+
+bool& formFlag(Form form) {
+    return formFlags[static_cast<std::size_t>(form)];
+}
 
 void updateFormFlags() {
-    struct Entry {
-        const char* name;
-        bool* flag;
-    };
-    static const Entry table[] = {
-        {"bars", &barsForm},       {"fullScreen", &fScreenForm}, {"circles", &circleForm},
-        {"shifter", &shifterForm}, {"lotus", &lotusForm},        {"blade", &bladeForm},
-        {"revolver", &revolverForm}, {"tdA", &tdA},
-    };
-    for (const auto& e : table)
-        if (prefEquals("form", e.name)) *e.flag = true;
+    for (const FormInfo& info : kForms)
+        if (prefEquals("form", info.name)) formFlag(info.form) = true;
 }
 
 void resetFormFlags() {
-    fScreenForm = barsForm = circleForm = shifterForm = false;
-    lotusForm = bladeForm = revolverForm = tdA = false;
+    formFlags.fill(false);
 }
 
 } // namespace ondaline

@@ -6,7 +6,7 @@
 namespace ondaline {
 
 Ref<UIColor> tintColor;
-bool avgColor = false;
+bool averageColorRequested = false;
 
 UIColor* resolveTintColor() {
     struct Row {
@@ -35,7 +35,7 @@ UIColor* resolveTintColor() {
 }
 
 void applyAverageColorOverride(id lockScreenView, CGRect rect) {
-    if (!avgColor) return;
+    if (!averageColorRequested) return;
     tintColor = msgSend<Ref<UIColor>>(lockScreenView, "_averageWallpaperColorForFrame:", rect);
 }
 

@@ -14,14 +14,14 @@ namespace ondaline {
 
 extern Ref<UIColor> tintColor;
 // A layout pass saw "tColor" = "avgColor"; cleared at the end of a creation pass.
-extern bool avgColor;
+extern bool averageColorRequested;
 
 // Compares "tColor" (as `preferences` holds it) with the colour table in order and replaces
 // `tintColor` on a match. Returns `tintColor`.
 UIColor* resolveTintColor();
 
-// When `avgColor` is set, asks the lock-screen view for the wallpaper's average colour under
-// `rect` (its `_averageWallpaperColorForFrame:`) and makes that the tint.
+// When `averageColorRequested` is set, asks the lock-screen view for the wallpaper's average colour
+// under `rect` (its `_averageWallpaperColorForFrame:`) and makes that the tint.
 void applyAverageColorOverride(id lockScreenView, CGRect rect);
 
 } // namespace ondaline

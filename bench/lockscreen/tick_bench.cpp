@@ -2,8 +2,8 @@
 // settings load from disk, one meter refresh over 0.02 s of microphone samples, thirteen frames.
 // Printed as a share of the tick's 0.02 s period.
 #include "bench/support/Ratio.h"
-#include "lockscreen/Elements.h"
 #include "meter/CheckPeak.h"
+#include "meter/Elements.h"
 #include "meter/MeterState.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/engine/ToneSource.h"
@@ -37,11 +37,12 @@ void setUp() {
                                                         "tone");
     loadPreferences(); // the default settings file: form "bars"
     createMeteringRecorder();
-    recorder->prepareToRecord();
-    recorder->setMeteringEnabled(true);
-    recorder->record();
-    for (auto* slot : elementsOf(Form::bars)) *slot = make<UIView>(CGRectZero);
-    barsForm = true;
+    meteringRecorder.recorder->prepareToRecord();
+    meteringRecorder.recorder->setMeteringEnabled(true);
+    meteringRecorder.recorder->record();
+    for (auto& element : elementsOf(Form::bars))
+        element = make<UIView>(CGRectZero);
+    formFlag(Form::bars) = true;
 }
 
 void tick() {
@@ -72,6 +73,6 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     benchsupport::printRatio("tick-bars-per-tick-budget", perTick / kTickInterval);
-    recorder.reset();
+    meteringRecorder.recorder.reset();
     std::filesystem::remove_all(root);
 }

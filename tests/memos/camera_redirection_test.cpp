@@ -1,7 +1,7 @@
 // The camera hooks' decisions: which grabber touches arm the memo page, and what the hint manager
 // answers in each state. The host's own implementations are stand-ins that record their calls.
-#include "host/StateFlags.h"
 #include "memos/CameraRedirection.h"
+#include "memos/StateFlags.h"
 
 #include "tests/support/TempRoot.h"
 
@@ -53,25 +53,29 @@ TEST(CameraRedirection, GrabberTouchesInTheMemoRegionArmTheMemoPage) {
         {{-300, 0}, false, true, true, false},
         {{-390, -50}, false, true, true, false}, // the region's bounds are inside
         {{-200, 70}, false, true, true, false},
-        {{-300, -60}, true, false, true, true}, // above the region: `menu` stays as it was
+        {{-300, -60},
+         true,
+         false,
+         true,
+         true}, // above the region: `memoGrabberHit` stays as it was
         {{-300, -60}, false, false, false, true},
         {{-100, 0}, true, false, false, true}, // the camera grabber itself
         {{-300, 80}, true, false, false, true},
         {{-391, 0}, true, false, false, true},
     };
     for (const auto& c : cases) {
-        menu = c.menuBefore;
+        memoGrabberHit = c.menuBefore;
         previousCalls = 0;
         const bool claimed = SBCameraGrabberView_pointInside(nullptr, nullptr, c.point, nullptr);
         EXPECT_EQ(claimed, c.claimed) << c.point.x << ", " << c.point.y;
-        EXPECT_EQ(menu, c.menuAfter) << c.point.x << ", " << c.point.y;
+        EXPECT_EQ(memoGrabberHit, c.menuAfter) << c.point.x << ", " << c.point.y;
         EXPECT_EQ(previousCalls == 1, c.askedHost) << c.point.x << ", " << c.point.y;
     }
-    // While the memo page is open the host decides and `menu` stays.
-    inMenuScreen = true;
-    menu = true;
+    // While the memo page is open the host decides and `memoGrabberHit` stays.
+    memoPageOpen = true;
+    memoGrabberHit = true;
     EXPECT_FALSE(SBCameraGrabberView_pointInside(nullptr, nullptr, {-100, 0}, nullptr));
-    EXPECT_TRUE(menu);
+    EXPECT_TRUE(memoGrabberHit);
 }
 
 TEST(CameraRedirection, TheZoneAndTheTapHintFollowTheMemoPageState) {
@@ -81,7 +85,7 @@ TEST(CameraRedirection, TheZoneAndTheTapHintFollowTheMemoPageState) {
     Ref<NSObject> manager = hintManagerWith(tap);
     const double H = UIScreen::mainScreen()->bounds().size.height;
     struct Case {
-        bool menu, open;
+        bool memoGrabberHit, open;
         CGRect zone;
         std::optional<bool> tapEnabled; // none: left as it was
         bool bounces;
@@ -92,8 +96,8 @@ TEST(CameraRedirection, TheZoneAndTheTapHintFollowTheMemoPageState) {
         {true, true, CGRectZero, false, false},
     };
     for (const auto& c : cases) {
-        menu = c.menu;
-        inMenuScreen = c.open;
+        memoGrabberHit = c.memoGrabberHit;
+        memoPageOpen = c.open;
         for (bool before : {false, true}) {
             tap->setEnabled(before);
             EXPECT_EQ(SBLockScreenHintManager_cameraGrabberZone(manager, nullptr), c.zone);
@@ -104,7 +108,7 @@ TEST(CameraRedirection, TheZoneAndTheTapHintFollowTheMemoPageState) {
         EXPECT_EQ(previousCalls, c.bounces ? 1 : 0);
     }
     // The reminder panel stops tap bounces even with the memo page closed.
-    menu = inMenuScreen = false;
+    memoGrabberHit = memoPageOpen = false;
     inTimerPicker = true;
     previousCalls = 0;
     SBLockScreenBounceAnimator_handleTapGesture(nullptr, nullptr, tap);

@@ -1,7 +1,6 @@
 // Outside input the memo library must survive: names typed into the save prompt and the rename
 // alert, reminder and auto-play lists that are missing, garbage or hold the wrong types, and memo
 // files that are not audio.
-#include "host/StateFlags.h"
 #include "memos/MemoList.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
@@ -9,6 +8,7 @@
 #include "memos/Playback.h"
 #include "memos/Reminders.h"
 #include "memos/SavePrompt.h"
+#include "memos/StateFlags.h"
 #include "meter/MeterState.h"
 #include "platform/audio/AudioDevice.h"
 #include "settings/Preferences.h"
@@ -58,9 +58,9 @@ void recordAudio(const std::string& phonePath) {
 }
 
 void useRows(std::initializer_list<const char*> titles) {
-    objects = make<NSMutableArray>();
+    memoCells = make<NSMutableArray>();
     for (const char* t : titles)
-        objects->addObject(makeMemoRow(make<NSString>(t), false));
+        memoCells->addObject(makeMemoRow(make<NSString>(t), false));
 }
 
 } // namespace
@@ -90,8 +90,9 @@ TEST(TypedNames, EverySaveEndsInAMemoInsideTheRecordingsFolder) {
         Ref<UIView> lockView = make<UIView>();
         presentSavePrompt(lockView);
         nameField->setText(c.typed);
-        SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(), saveRecording, 2);
-        saveRecording->dismissWithClickedButtonIndex(0, false);
+        SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(), savePromptAlert,
+                                                       2);
+        savePromptAlert->dismissWithClickedButtonIndex(0, false);
 
         EXPECT_EQ(filesUnder(root),
                   (std::set<std::string>{recording("Kitchen"), recording(c.savedAs)}))
@@ -138,8 +139,8 @@ TEST(TypedNames, ARenameMovesTheMemoOrIsRefusedWithNothingChanged) {
         SBLockScreenViewController_editRecording(controller, rt::sel("editRecording"));
         renameField->setText(c.typed);
         SBLockScreenViewController_alertViewClickedButtonAtIndex(controller, alertSelector(),
-                                                                 editRecording, 1);
-        editRecording->dismissWithClickedButtonIndex(0, false);
+                                                                 renameAlert, 1);
+        renameAlert->dismissWithClickedButtonIndex(0, false);
         rt::send(timerChecker, &NSTimer::invalidate); // its target has no reminder check
 
         const std::string now = c.renamed ? c.typed : "Memo";
@@ -177,8 +178,8 @@ TEST(TypedNames, ARenameThatFailsHalfwayPutsTheEntriesBackOnDiskAndInTheList) {
         SBLockScreenViewController_editRecording(controller, rt::sel("editRecording"));
         renameField->setText("Garden");
         SBLockScreenViewController_alertViewClickedButtonAtIndex(controller, alertSelector(),
-                                                                 editRecording, 1);
-        editRecording->dismissWithClickedButtonIndex(0, false);
+                                                                 renameAlert, 1);
+        renameAlert->dismissWithClickedButtonIndex(0, false);
 
         EXPECT_EQ(rowTitle(memoRows()[0])->string(), "Memo") << what;
         EXPECT_EQ(selectedName->string(), "Memo") << what;
@@ -204,9 +205,9 @@ TEST(TypedNames, ASaveWhoseMoveFailsListsNothingAndOpensNoReminderPanel) {
         Ref<UIView> lockView = make<UIView>();
         presentSavePrompt(lockView);
         const std::size_t logged = foundation::SystemLog::shared().lines().size();
-        SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(), saveRecording,
+        SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(), savePromptAlert,
                                                        button);
-        saveRecording->dismissWithClickedButtonIndex(0, false);
+        savePromptAlert->dismissWithClickedButtonIndex(0, false);
         EXPECT_EQ(rowTitles(), std::vector<std::string>{"Kitchen"}) << button;
         EXPECT_FALSE(inTimerPicker) << button;
         EXPECT_FALSE(startingRecording) << button << ": the backlight stays held";
@@ -219,7 +220,7 @@ TEST(TypedNames, AnAnsweredPromptSavesUnderItsOwnName) {
     root.write(kScratchMemoPath, "the memo");
     Ref<UIView> lockView = make<UIView>();
     presentSavePrompt(lockView);
-    Ref<UIAlertView> older = saveRecording;
+    Ref<UIAlertView> older = savePromptAlert;
     nameField->setText("Older");
     presentSavePrompt(lockView);
     nameField->setText("Newer");
@@ -227,7 +228,7 @@ TEST(TypedNames, AnAnsweredPromptSavesUnderItsOwnName) {
     SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(), older, 2);
     EXPECT_EQ(filesUnder(root), std::set<std::string>{recording("Older")});
     older->dismissWithClickedButtonIndex(0, false);
-    saveRecording->dismissWithClickedButtonIndex(0, false);
+    savePromptAlert->dismissWithClickedButtonIndex(0, false);
 }
 
 TEST(BadLists, RemindersAndAutoPlayReadAsNoDictionaryOrAnEntryThatIsNotDue) {
@@ -268,15 +269,15 @@ TEST(BadLists, RemindersAndAutoPlayReadAsNoDictionaryOrAnEntryThatIsNotDue) {
             root.write(kAutoPlayFile, *c.autoPlay ? std::string(c.autoPlay) : plist(c.autoBody));
         loadStore();
         useRows({"Memo"});
-        audioPlayer2 = nullptr;
+        reminderPlayer = nullptr;
         const std::size_t alertsBefore = UIAlertView::visibleAlerts().size();
 
         Ref<NSObject> controller = make<NSObject>();
         SBLockScreenViewController_timerChecker(controller, rt::sel("timerChecker"));
 
         EXPECT_EQ(UIAlertView::visibleAlerts().size() - alertsBefore, c.fires ? 1u : 0u) << c.what;
-        EXPECT_EQ(static_cast<bool>(audioPlayer2), c.plays) << c.what;
-        EXPECT_EQ(rt::send(audioPlayer2, &AVAudioPlayer::isPlaying), c.plays) << c.what;
+        EXPECT_EQ(static_cast<bool>(reminderPlayer), c.plays) << c.what;
+        EXPECT_EQ(rt::send(reminderPlayer, &AVAudioPlayer::isPlaying), c.plays) << c.what;
         // A fired reminder leaves no entry; one that is not due stays as it was. A list that
         // could not be read was set aside and starts empty.
         const bool readable = c.reminders && !*c.reminders && c.remindersBody.starts_with("<dict>");
@@ -295,7 +296,7 @@ TEST(BadAudio, AMemoFileThatIsNotAudioPlaysNothingAndLogsNothing) {
         const std::size_t logged = foundation::SystemLog::shared().lines().size();
         const std::size_t players = audio::AudioDevice::shared().players().size();
         SBLockScreenViewController_playRecording(nullptr, rt::sel("playRecording"));
-        EXPECT_FALSE(audioPlayer) << memo;
+        EXPECT_FALSE(listPlayer) << memo;
         EXPECT_EQ(audio::AudioDevice::shared().players().size(), players) << memo;
         EXPECT_EQ(foundation::SystemLog::shared().lines().size(), logged) << memo;
     }

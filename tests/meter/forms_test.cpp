@@ -1,20 +1,16 @@
 // The seven forms besides "bars": each is built with the real construction routine, given a level,
 // run once (or tick after tick for blade) and compared with the geometry worked out here.
-#include "lockscreen/Containers.h"
 #include "lockscreen/ElementConstruction.h"
 #include "lockscreen/ElementPlacement.h"
-#include "lockscreen/Elements.h"
-#include "meter/BladeForm.h"
 #include "meter/CheckPeak.h"
-#include "meter/CirclesForm.h"
-#include "meter/FullScreenForm.h"
-#include "meter/LotusForm.h"
+#include "meter/Containers.h"
+#include "meter/Elements.h"
+#include "meter/Forms.h"
 #include "meter/MeterState.h"
-#include "meter/RevolverForm.h"
-#include "meter/ShifterForm.h"
-#include "meter/TdAForm.h"
+#include "meter/PageOffset.h"
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"
+#include "tests/support/FormGeometry.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +22,9 @@
 #include <vector>
 
 using namespace ondaline;
+using testsupport::expectRect;
+using testsupport::expectTransform;
+using testsupport::turnedGrownPushed;
 
 namespace {
 
@@ -42,43 +41,20 @@ void enableCompanion(bool musicOnly) {
     onlyMusic = musicOnly;
 }
 
-void expectRect(CGRect actual, CGRect expected, double tolerance, const std::string& what) {
-    expected = CGRectStandardize(expected);
-    EXPECT_NEAR(actual.origin.x, expected.origin.x, tolerance) << what;
-    EXPECT_NEAR(actual.origin.y, expected.origin.y, tolerance) << what;
-    EXPECT_NEAR(actual.size.width, expected.size.width, tolerance) << what;
-    EXPECT_NEAR(actual.size.height, expected.size.height, tolerance) << what;
-}
-
-void expectTransform(const CGAffineTransform& actual, const CGAffineTransform& expected,
-                     double tolerance, const std::string& what) {
-    const double a[6] = {actual.a, actual.b, actual.c, actual.d, actual.tx, actual.ty};
-    const double e[6] = {expected.a, expected.b, expected.c, expected.d, expected.tx, expected.ty};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_NEAR(a[i], e[i], tolerance) << what << " entry " << i;
-}
-
-// A turn by `angle`, an enlargement `scale` and a push (dx, dy) taken in the turned, enlarged
-// frame.
-CGAffineTransform turnedGrownPushed(double angle, double scale, double dx, double dy) {
-    const double cs = std::cos(angle), sn = std::sin(angle);
-    return {scale * cs,
-            scale * sn,
-            -scale * sn,
-            scale * cs,
-            scale * (dx * cs - dy * sn),
-            scale * (dx * sn + dy * cs)};
-}
-
 class Forms : public ::testing::Test {
 protected:
     void SetUp() override {
         loadPreferences();
-        lwallpaper = make<UIView>(UIScreen::mainScreen()->bounds());
+        elementContainer = make<UIView>(UIScreen::mainScreen()->bounds());
     }
     static double W() { return screenWidth(); }
     static double H() { return screenHeight(); }
-    static UIView* element(std::size_t i) { return elementSlots()[i]->get(); }
+    static UIView* element(std::size_t i) { return elementViews[i].get(); }
+    // One run of the form through the form table, as the visualizer's tick runs it: against the
+    // screen, at the page offset, with the level the placement also reads.
+    void run(Form form) { animateForm(form, {level, screenSize(), pageOffsetX0()}); }
+
+    float& level = meteringRecorder.level;
 
     testsupport::TempRoot root;
 };
@@ -99,9 +75,9 @@ TEST_F(Forms, FullScreenTopEdgeRisesElevenPointsPerUnitOfLevel) {
     };
     buildForm(Form::fullScreen, nullptr);
     for (const auto& c : cases) {
-        meter = c.m;
-        animateFullScreen();
-        expectRect(object2->frame(), CGRectMake(0, c.top, W(), 2 * H()), 1e-10,
+        level = c.m;
+        run(Form::fullScreen);
+        expectRect(elementViews[0]->frame(), CGRectMake(0, c.top, W(), 2 * H()), 1e-10,
                    "m = " + std::to_string(c.m));
     }
 }
@@ -109,9 +85,9 @@ TEST_F(Forms, FullScreenTopEdgeRisesElevenPointsPerUnitOfLevel) {
 TEST_F(Forms, FullScreenMovesToTheCompanionSecondPage) {
     enableCompanion(false);
     buildForm(Form::fullScreen, nullptr);
-    meter = 20;
-    animateFullScreen();
-    expectRect(object2->frame(), CGRectMake(W(), H() - 220, W(), 2 * H()), 1e-10, "page");
+    level = 20;
+    run(Form::fullScreen);
+    expectRect(elementViews[0]->frame(), CGRectMake(W(), H() - 220, W(), 2 * H()), 1e-10, "page");
 }
 
 TEST_F(Forms, CirclesSwellApartAndMatchTheirCompanionMusicFrames) {
@@ -122,12 +98,12 @@ TEST_F(Forms, CirclesSwellApartAndMatchTheirCompanionMusicFrames) {
     // m = 0: four circles of diameter c meeting at the centre; m = -10: 5·m + c < 0, every side
     // flips; m = 0.1: the side and radius are formed in single precision (22.5 exactly).
     for (float m : {0.0f, -10.0f, 0.1f, 7.0f}) {
-        meter = m;
+        level = m;
         placeForm(Form::circles); // the music placement's frames for this level
         std::vector<CGRect> placed;
         for (std::size_t i = 0; i < 4; ++i)
             placed.push_back(element(i)->frame());
-        animateCircles();
+        run(Form::circles);
 
         const double s = static_cast<double>(5 * m + c), dm = m;
         const double r = static_cast<double>((c + 5 * m) / 2);
@@ -151,9 +127,10 @@ TEST_F(Forms, CirclesSwellApartAndMatchTheirCompanionMusicFrames) {
 TEST_F(Forms, CirclesShiftOneScreenWidthOnTheCompanionPage) {
     enableCompanion(false);
     buildForm(Form::circles, nullptr);
-    meter = 4;
-    animateCircles();
-    expectRect(object3->frame(), CGRectMake(1.5 * W() - 4, H() / 2 - 4, -42, -42), 1e-10, "page");
+    level = 4;
+    run(Form::circles);
+    expectRect(elementViews[1]->frame(), CGRectMake(1.5 * W() - 4, H() / 2 - 4, -42, -42), 1e-10,
+               "page");
 }
 
 TEST_F(Forms, ShifterAndLotusTurnGrowAndPushFromScratch) {
@@ -163,21 +140,20 @@ TEST_F(Forms, ShifterAndLotusTurnGrowAndPushFromScratch) {
     };
     struct Case {
         Form form;
-        void (*animate)();
         std::vector<Element> elements;
     };
     const Case cases[] = {
-        {Form::shifter, animateShifter, {{+1, 1, 0}, {-1, 1, 0}, {+1, -1, 0}, {-1, -1, 0}}},
-        {Form::lotus, animateLotus, {{+1, 1, 0}, {+1, -1, 0}, {+1, 0, -1}, {+1, 0, 1}}},
+        {Form::shifter, {{+1, 1, 0}, {-1, 1, 0}, {+1, -1, 0}, {-1, -1, 0}}},
+        {Form::lotus, {{+1, 1, 0}, {+1, -1, 0}, {+1, 0, -1}, {+1, 0, 1}}},
     };
     for (const auto& c : cases) {
         buildForm(c.form, nullptr);
         // A stale transform must not leak into the result.
-        for (auto* slot : elementsOf(c.form))
-            (*slot)->setTransform(CGAffineTransformMakeScale(3, 3));
+        for (auto& element : elementsOf(c.form))
+            element->setTransform(CGAffineTransformMakeScale(3, 3));
         for (float m : {0.0f, -20.0f, 8.5f}) {
-            meter = m;
-            c.animate();
+            level = m;
+            run(c.form);
             for (std::size_t i = 0; i < 4; ++i) {
                 const Element& e = c.elements[i];
                 const std::string what =
@@ -190,12 +166,13 @@ TEST_F(Forms, ShifterAndLotusTurnGrowAndPushFromScratch) {
                     EXPECT_EQ(element(i)->frame().size, CGSizeZero) << what;
                 }
             }
-            // object2 moves m²/16 points in the direction of its turn, whatever the sign of m.
-            const CGAffineTransform t = object2->transform();
+            // elementViews[0] moves m²/16 points in the direction of its turn, whatever the sign of
+            // m.
+            const CGAffineTransform t = elementViews[0]->transform();
             EXPECT_NEAR(std::hypot(t.tx, t.ty), m * m / 16.0, 1e-9);
             if (c.form == Form::lotus) {
-                expectTransform(object6->transform(), CGAffineTransformMakeScale(m / 9.0, m / 9.0),
-                                1e-6, "lotus middle");
+                expectTransform(elementViews[4]->transform(),
+                                CGAffineTransformMakeScale(m / 9.0, m / 9.0), 1e-6, "lotus middle");
             }
         }
     }
@@ -204,8 +181,8 @@ TEST_F(Forms, ShifterAndLotusTurnGrowAndPushFromScratch) {
 TEST_F(Forms, RevolverTurnsAndPushesEachChamberByItsMultiple) {
     buildForm(Form::revolver, nullptr);
     for (float m : {0.0f, 2.0f, -3.0f}) {
-        meter = m;
-        animateRevolver();
+        level = m;
+        run(Form::revolver);
         for (std::size_t i = 0; i < 8; ++i) {
             const double theta = (1 + 0.5 * i) * m;
             const CGAffineTransform expected = {std::cos(theta),          std::sin(theta),
@@ -215,12 +192,12 @@ TEST_F(Forms, RevolverTurnsAndPushesEachChamberByItsMultiple) {
                             "m = " + std::to_string(m) + ", object" + std::to_string(i + 2));
         }
         if (m == 0) {
-            EXPECT_TRUE(CGAffineTransformIsIdentity(object9->transform()));
+            EXPECT_TRUE(CGAffineTransformIsIdentity(elementViews[7]->transform()));
         }
     }
-    meter = 2;
-    animateRevolver(); // object9: turned 9 radians and moved 9 points
-    const CGAffineTransform t = object9->transform();
+    level = 2;
+    run(Form::revolver); // elementViews[7]: turned 9 radians and moved 9 points
+    const CGAffineTransform t = elementViews[7]->transform();
     EXPECT_NEAR(std::atan2(t.b, t.a), std::remainder(9.0, 2 * std::numbers::pi), 1e-12);
     EXPECT_NEAR(std::hypot(t.tx, t.ty), 9.0, 1e-12);
 }
@@ -235,8 +212,8 @@ TEST_F(Forms, TdATiltsPushesAndGrowsEachLayerWithoutTouchingTheView) {
                                  {7.6, -2, 4.2},  {8.2, 1.2, 4.2}};
     const double c = circleSize;
     for (float m : {0.0f, 52.0f, -30.0f}) {
-        meter = m;
-        animateTdA();
+        level = m;
+        run(Form::tdA);
         for (std::size_t i = 0; i < 8; ++i) {
             const Element& e = elements[i];
             const std::string what =
@@ -262,10 +239,10 @@ TEST_F(Forms, TdATiltsPushesAndGrowsEachLayerWithoutTouchingTheView) {
             expectRect(element(i)->frame(), CGRectMake(mx - w / 2, my - h / 2, w, h), 1e-3, what);
         }
     }
-    // Full scale: object2 grown about 4.73 times and pushed 145.6 points to the left.
-    meter = 52;
-    animateTdA();
-    const CATransform3D t = object2->layer()->transform();
+    // Full scale: elementViews[0] grown about 4.73 times and pushed 145.6 points to the left.
+    level = 52;
+    run(Form::tdA);
+    const CATransform3D t = elementViews[0]->layer()->transform();
     const CAPoint3D origin = CATransform3DApplyToPoint(t, 0, 0, 0);
     const CAPoint3D right = CATransform3DApplyToPoint(t, 1, 0, 0);
     EXPECT_NEAR(right.x - origin.x, 4.73, 0.005);
@@ -275,24 +252,25 @@ TEST_F(Forms, TdATiltsPushesAndGrowsEachLayerWithoutTouchingTheView) {
 TEST_F(Forms, BladeStepsPileUpTickAfterTickAtSilence) {
     buildForm(Form::blade, nullptr);
     DisplayCommit::commit();
-    meter = -100; // the lowest band with a negative level: every direction reversed
+    level = -100; // the lowest band with a negative level: every direction reversed
     const double W2 = W() / 2, H2 = H() / 2;
     for (int tick = 1; tick <= 4; ++tick) {
-        animateBlade();
+        run(Form::blade);
         DisplayCommit::commit();
         const std::string what = "tick " + std::to_string(tick);
-        EXPECT_NEAR(object2->frame().origin.y, H2 + 10.0 * tick, 1e-4) << what; // down 10 a tick
-        EXPECT_NEAR(object3->frame().origin.y, H2 - 100.0 / 11 * tick, 1e-4) << what;
-        EXPECT_NEAR(object4->frame().origin.x, W2 - 100.0 / 12 * tick, 1e-4) << what;
-        EXPECT_NEAR(object5->frame().origin.x, W2 + 100.0 / 12 * tick, 1e-4) << what;
-        EXPECT_NEAR(object2->frame().origin.x, W2, 1e-9) << what;
+        EXPECT_NEAR(elementViews[0]->frame().origin.y, H2 + 10.0 * tick, 1e-4)
+            << what; // down 10 a tick
+        EXPECT_NEAR(elementViews[1]->frame().origin.y, H2 - 100.0 / 11 * tick, 1e-4) << what;
+        EXPECT_NEAR(elementViews[2]->frame().origin.x, W2 - 100.0 / 12 * tick, 1e-4) << what;
+        EXPECT_NEAR(elementViews[3]->frame().origin.x, W2 + 100.0 / 12 * tick, 1e-4) << what;
+        EXPECT_NEAR(elementViews[0]->frame().origin.x, W2, 1e-9) << what;
     }
 }
 
 TEST_F(Forms, BladeStepAndTurnFollowTheLevelBand) {
     struct Case {
         float m;
-        std::size_t element; // 0 for object2
+        std::size_t element; // 0 for elementViews[0]
         double dx, dy, turn;
     };
     const float above55 = std::nextafter(55.0f, 56.0f);
@@ -317,8 +295,8 @@ TEST_F(Forms, BladeStepAndTurnFollowTheLevelBand) {
     for (const auto& c : cases) {
         buildForm(Form::blade, nullptr);
         DisplayCommit::commit();
-        meter = c.m;
-        animateBlade();
+        level = c.m;
+        run(Form::blade);
         const double cs = std::cos(c.turn), sn = std::sin(c.turn);
         expectTransform(element(c.element)->transform(), {cs, sn, -sn, cs, c.dx, c.dy}, 1e-4,
                         "m = " + std::to_string(c.m) + ", object" + std::to_string(c.element + 2));
@@ -328,7 +306,7 @@ TEST_F(Forms, BladeStepAndTurnFollowTheLevelBand) {
 TEST_F(Forms, BladeResetsAnElementWhoseCornerLeftThePage) {
     struct Case {
         const char* what;
-        double x, y;                // the corner of object2 as displayed
+        double x, y;                // the corner of elementViews[0] as displayed
         CGAffineTransform expected; // at m = 30: reset push 10, step 30/7 up
     };
     // The element carries a shift of (7, -3) collected earlier; a step adds to it, a reset
@@ -347,21 +325,22 @@ TEST_F(Forms, BladeResetsAnElementWhoseCornerLeftThePage) {
     };
     for (const auto& c : cases) {
         buildForm(Form::blade, nullptr);
-        object2->setFrame(CGRectMake(c.x - 7, c.y + 3, 20, 30));
-        object2->setTransform(CGAffineTransformMakeTranslation(7, -3));
+        elementViews[0]->setFrame(CGRectMake(c.x - 7, c.y + 3, 20, 30));
+        elementViews[0]->setTransform(CGAffineTransformMakeTranslation(7, -3));
         DisplayCommit::commit();
-        ASSERT_EQ(object2->layer()->presentationLayer()->frame().origin, CGPointMake(c.x, c.y));
-        meter = 30;
-        animateBlade();
-        expectTransform(object2->transform(), c.expected, 1e-6, c.what);
+        ASSERT_EQ(elementViews[0]->layer()->presentationLayer()->frame().origin,
+                  CGPointMake(c.x, c.y));
+        level = 30;
+        run(Form::blade);
+        expectTransform(elementViews[0]->transform(), c.expected, 1e-6, c.what);
     }
     // The reset pushes with the sign of the level: at silence 33.3 points to the left.
     buildForm(Form::blade, nullptr);
-    object2->setFrame(CGRectMake(0, 100, 20, 30));
+    elementViews[0]->setFrame(CGRectMake(0, 100, 20, 30));
     DisplayCommit::commit();
-    meter = -100;
-    animateBlade();
-    EXPECT_NEAR(object2->transform().tx, -100 / 3.0, 1e-4);
+    level = -100;
+    run(Form::blade);
+    EXPECT_NEAR(elementViews[0]->transform().tx, -100 / 3.0, 1e-4);
 }
 
 TEST_F(Forms, BladeOnTheCompanionPageUsesTheWholePointsOfTheWidth) {
@@ -369,7 +348,8 @@ TEST_F(Forms, BladeOnTheCompanionPageUsesTheWholePointsOfTheWidth) {
     enableCompanion(false);
     struct Case {
         double x;
-        double tx; // a step moves object4 30/9 right; a reset shifts it 15 from where it was built
+        double tx; // a step moves elementViews[2] 30/9 right; a reset shifts it 15 from where it
+                   // was built
     };
     // The page runs from 375 (375.5 cut to whole points) to 375 + 375.5.
     const Case cases[] = {
@@ -377,28 +357,28 @@ TEST_F(Forms, BladeOnTheCompanionPageUsesTheWholePointsOfTheWidth) {
     };
     for (const auto& c : cases) {
         buildForm(Form::blade, nullptr);
-        object4->setFrame(CGRectMake(c.x, 100, 20, 30));
+        elementViews[2]->setFrame(CGRectMake(c.x, 100, 20, 30));
         DisplayCommit::commit();
-        meter = 30;
-        animateBlade();
-        EXPECT_NEAR(object4->transform().tx, c.tx, 1e-5) << c.x;
+        level = 30;
+        run(Form::blade);
+        EXPECT_NEAR(elementViews[2]->transform().tx, c.tx, 1e-5) << c.x;
     }
 }
 
 TEST_F(Forms, BladeJudgesTheFrameAsLastDisplayedNotAsJustSet) {
     buildForm(Form::blade, nullptr);
-    meter = 30;
+    level = 30;
     // Shown inside, moved off the page since: it still steps.
     DisplayCommit::commit();
-    object2->setFrame(CGRectMake(-100, 100, 20, 30));
-    animateBlade();
-    expectTransform(object2->transform(), CGAffineTransformMakeTranslation(0, -30 / 7.0), 1e-6,
-                    "shown inside");
+    elementViews[0]->setFrame(CGRectMake(-100, 100, 20, 30));
+    run(Form::blade);
+    expectTransform(elementViews[0]->transform(), CGAffineTransformMakeTranslation(0, -30 / 7.0),
+                    1e-6, "shown inside");
     // Shown off the page, moved back inside since: it is reset.
     DisplayCommit::commit();
-    object2->setFrame(CGRectMake(100, 100, 20, 30));
-    animateBlade();
-    expectTransform(object2->transform(), CGAffineTransformMakeTranslation(10, 0), 1e-6,
+    elementViews[0]->setFrame(CGRectMake(100, 100, 20, 30));
+    run(Form::blade);
+    expectTransform(elementViews[0]->transform(), CGAffineTransformMakeTranslation(10, 0), 1e-6,
                     "shown outside");
 }
 
@@ -420,18 +400,20 @@ protected:
 
 TEST_F(TickedForms, TheLaterFormOfTheTickWinsOnSharedViews) {
     buildForm(Form::revolver, nullptr);
-    revolverForm = lotusForm = shifterForm = true;
+    formFlag(Form::revolver) = formFlag(Form::lotus) = formFlag(Form::shifter) = true;
     tick();
-    // object2 .. object5: revolver (55), then lotus (60), then shifter (60) last.
-    expectTransform(object2->transform(), turnedGrownPushed(7.5, 15, 15, 0), 1e-9, "object2");
-    expectTransform(object5->transform(), turnedGrownPushed(-7.5, 15, -15, 0), 1e-9, "object5");
-    expectTransform(object6->transform(), CGAffineTransformMakeScale(60 / 9.0, 60 / 9.0), 1e-5,
-                    "lotus middle");
-    const double theta = 3.5 * 55; // object7 keeps the revolver's turn
-    expectTransform(object7->transform(),
+    // elementViews[0] .. elementViews[3]: revolver (55), then lotus (60), then shifter (60) last.
+    expectTransform(elementViews[0]->transform(), turnedGrownPushed(7.5, 15, 15, 0), 1e-9,
+                    "elementViews[0]");
+    expectTransform(elementViews[3]->transform(), turnedGrownPushed(-7.5, 15, -15, 0), 1e-9,
+                    "elementViews[3]");
+    expectTransform(elementViews[4]->transform(), CGAffineTransformMakeScale(60 / 9.0, 60 / 9.0),
+                    1e-5, "lotus middle");
+    const double theta = 3.5 * 55; // elementViews[5] keeps the revolver's turn
+    expectTransform(elementViews[5]->transform(),
                     {std::cos(theta), std::sin(theta), -std::sin(theta), std::cos(theta),
                      -theta * std::sin(theta), theta * std::cos(theta)},
-                    1e-9, "object7");
+                    1e-9, "elementViews[5]");
 }
 
 TEST_F(TickedForms, BarsAndCirclesUseTheLevelAnEarlierFormLeft) {
@@ -440,28 +422,33 @@ TEST_F(TickedForms, BarsAndCirclesUseTheLevelAnEarlierFormLeft) {
         float level;
     };
     const Case cases[] = {
-        {{}, 42},     {{&revolverForm}, 55}, {{&bladeForm}, 60}, {{&lotusForm, &fScreenForm}, 55},
-        {{&tdA}, 42}, // runs after them
+        {{}, 42},
+        {{&formFlag(Form::revolver)}, 55},
+        {{&formFlag(Form::blade)}, 60},
+        {{&formFlag(Form::lotus), &formFlag(Form::fullScreen)}, 55},
+        {{&formFlag(Form::tdA)}, 42}, // runs after them
     };
     for (const auto& c : cases) {
         buildForm(Form::bars, nullptr);
-        buildForm(Form::circles, nullptr); // object2 .. object5 become circles
+        buildForm(Form::circles, nullptr); // elementViews[0] .. elementViews[3] become circles
         resetFormFlags();
-        barsForm = circleForm = true;
+        formFlag(Form::bars) = formFlag(Form::circles) = true;
         for (bool* f : c.flags)
             *f = true;
         tick();
-        EXPECT_EQ(object7->bounds().size.height, H() / 24 + static_cast<double>(3 * c.level));
-        EXPECT_EQ(object2->layer()->cornerRadius(),
+        EXPECT_EQ(elementViews[5]->bounds().size.height,
+                  H() / 24 + static_cast<double>(3 * c.level));
+        EXPECT_EQ(elementViews[0]->layer()->cornerRadius(),
                   static_cast<double>((circleSize + 5 * c.level) / 2));
     }
 }
 
 TEST_F(TickedForms, AFormWithoutItsElementsRunsHarmlessly) {
-    buildForm(Form::fullScreen, nullptr); // only object2 exists
-    bladeForm = tdA = revolverForm = lotusForm = shifterForm = circleForm = true;
+    buildForm(Form::fullScreen, nullptr); // only elementViews[0] exists
+    formFlag(Form::blade) = formFlag(Form::tdA) = formFlag(Form::revolver) = formFlag(Form::lotus) =
+        formFlag(Form::shifter) = formFlag(Form::circles) = true;
     tick();
     tick();
-    EXPECT_FALSE(object3);
-    EXPECT_FALSE(object9);
+    EXPECT_FALSE(elementViews[1]);
+    EXPECT_FALSE(elementViews[7]);
 }

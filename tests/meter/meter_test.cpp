@@ -1,6 +1,6 @@
-#include "lockscreen/Elements.h"
 #include "meter/BarsForm.h"
 #include "meter/CheckPeak.h"
+#include "meter/Elements.h"
 #include "meter/MeterState.h"
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"
@@ -31,7 +31,8 @@ std::size_t scheduledTicks() {
 }
 
 void buildBars() {
-    for (auto* slot : elementsOf(Form::bars)) *slot = make<UIView>(CGRectZero);
+    for (auto& element : elementsOf(Form::bars))
+        element = make<UIView>(CGRectZero);
 }
 
 } // namespace
@@ -39,7 +40,7 @@ void buildBars() {
 TEST(MeteringStart, RepeatedStartsWithoutARecorderLeaveOneTick) {
     testsupport::TempRoot root;
     Ref<NSObject> target = tickTarget();
-    ASSERT_FALSE(recorder);
+    ASSERT_FALSE(meteringRecorder.recorder);
     for (int i = 0; i < 10; ++i) startMetering(target);
     EXPECT_EQ(scheduledTicks(), 1u);
     NSRunLoop::mainRunLoop()->runFor(1.0);
@@ -53,15 +54,15 @@ TEST(CheckPeak, WithoutARecorderEachFormRunsWithItsBareOffset) {
     struct Case {
         std::vector<bool*> flags;
         float meterAfterTick;
-        float barsLevel; // the level the bars were drawn with, read back from object14 (the
-                         // circles form, when flagged, redraws object2 .. object5)
+        float barsLevel; // the level the bars were drawn with, read back from elementViews[12] (the
+                         // circles form, when flagged, redraws elementViews[0] .. elementViews[3])
     };
     const Case cases[] = {
-        {{&barsForm}, 42, 42},
-        {{&revolverForm, &barsForm}, 55, 55},
-        {{&bladeForm, &fScreenForm, &barsForm}, 55, 55},
-        {{&barsForm, &tdA}, 52, 42},
-        {{&shifterForm, &barsForm}, 60, 60},
+        {{&formFlag(Form::bars)}, 42, 42},
+        {{&formFlag(Form::revolver), &formFlag(Form::bars)}, 55, 55},
+        {{&formFlag(Form::blade), &formFlag(Form::fullScreen), &formFlag(Form::bars)}, 55, 55},
+        {{&formFlag(Form::bars), &formFlag(Form::tdA)}, 52, 42},
+        {{&formFlag(Form::shifter), &formFlag(Form::bars)}, 60, 60},
     };
     for (const auto& c : cases) {
         resetFormFlags();
@@ -69,9 +70,9 @@ TEST(CheckPeak, WithoutARecorderEachFormRunsWithItsBareOffset) {
         // The tick reloads the settings and updates the flags from "form" (= "bars"), so bars
         // always run in these cases.
         checkPeak(nullptr, rt::sel("checkPeak"));
-        EXPECT_EQ(meter, c.meterAfterTick);
+        EXPECT_EQ(meteringRecorder.level, c.meterAfterTick);
         const double H = screenHeight();
-        EXPECT_DOUBLE_EQ(object14->bounds().size.height, H / 25 + c.barsLevel);
+        EXPECT_DOUBLE_EQ(elementViews[12]->bounds().size.height, H / 25 + c.barsLevel);
     }
 }
 

@@ -118,25 +118,27 @@ TEST_F(SettingsStore, FormFlagsAccumulateUntilReset) {
     writeWithPlistlib("{\"form\": \"bars\"}", "FMT_XML");
     loadPreferences();
     updateFormFlags();
-    EXPECT_TRUE(barsForm);
+    EXPECT_TRUE(formFlag(Form::bars));
     writeWithPlistlib("{\"form\": \"circles\"}", "FMT_XML");
     loadPreferences();
     updateFormFlags();
-    EXPECT_TRUE(barsForm && circleForm);
+    EXPECT_TRUE(formFlag(Form::bars) && formFlag(Form::circles));
     resetFormFlags();
-    EXPECT_FALSE(barsForm || circleForm);
+    EXPECT_FALSE(formFlag(Form::bars) || formFlag(Form::circles));
     for (const char* value : {"random", "Bars", "tda", ""}) {
         writeWithPlistlib(std::string("{\"form\": \"") + value + "\"}", "FMT_XML");
         loadPreferences();
         updateFormFlags();
-        EXPECT_FALSE(barsForm || fScreenForm || circleForm || shifterForm || lotusForm ||
-                     bladeForm || revolverForm || tdA)
+        EXPECT_FALSE(formFlag(Form::bars) || formFlag(Form::fullScreen) ||
+                     formFlag(Form::circles) || formFlag(Form::shifter) || formFlag(Form::lotus) ||
+                     formFlag(Form::blade) || formFlag(Form::revolver) || formFlag(Form::tdA))
             << value;
     }
     const std::pair<const char*, bool*> names[] = {
-        {"bars", &barsForm},       {"fullScreen", &fScreenForm}, {"circles", &circleForm},
-        {"shifter", &shifterForm}, {"lotus", &lotusForm},        {"blade", &bladeForm},
-        {"revolver", &revolverForm}, {"tdA", &tdA},
+        {"bars", &formFlag(Form::bars)},         {"fullScreen", &formFlag(Form::fullScreen)},
+        {"circles", &formFlag(Form::circles)},   {"shifter", &formFlag(Form::shifter)},
+        {"lotus", &formFlag(Form::lotus)},       {"blade", &formFlag(Form::blade)},
+        {"revolver", &formFlag(Form::revolver)}, {"tdA", &formFlag(Form::tdA)},
     };
     for (const auto& [name, flag] : names) {
         writeWithPlistlib(std::string("{\"form\": \"") + name + "\"}", "FMT_XML");

@@ -75,7 +75,7 @@ TEST(TintColor, AverageColourOverrideAsksTheLockScreenViewForTheRectangle) {
     resolveTintColor();
     applyAverageColorOverride(view, CGRectMake(0, 0, 320, 568)); // avgColor not set: no change
     EXPECT_EQ(tintColor, nullptr);
-    avgColor = true;
+    averageColorRequested = true;
     applyAverageColorOverride(view, CGRectMake(50, 0, 320, 568));
     ASSERT_TRUE(tintColor);
     EXPECT_EQ(components(tintColor), (std::array<double, 4>{0.5, 0.32, 0, 1}));

@@ -1,4 +1,4 @@
-#include "lockscreen/Companion.h"
+#include "meter/Companion.h"
 
 namespace ondaline {
 

@@ -1,4 +1,4 @@
-#include "host/StateFlags.h"
+#include "memos/StateFlags.h"
 
 namespace ondaline {
 

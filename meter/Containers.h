@@ -8,7 +8,7 @@ namespace ondaline {
 
 // The parent of the element views: "_mediaControlsContainerView" when `onlyMusic`, else
 // "_foregroundLockView".
-extern Ref<UIView> lwallpaper;
+extern Ref<UIView> elementContainer;
 // "_foregroundView": parent of the long-press recogniser, the marker and the reminder controls.
 extern Ref<UIView> foregroundOverlay;
 // The "onlyMusic" setting as the last layout pass with the visualizer on read it.

@@ -1,8 +1,8 @@
-#include "lockscreen/Containers.h"
+#include "meter/Containers.h"
 
 namespace ondaline {
 
-Ref<UIView> lwallpaper;
+Ref<UIView> elementContainer;
 Ref<UIView> foregroundOverlay;
 bool onlyMusic = false;
 
