@@ -1,9 +1,11 @@
 // The settings store shared with the preference pane: one property-list file, read afresh at
 // every use and created with the defaults when it is missing.
 //
-// There is no cache and no change notification between the pane and the library: every routine
-// that needs a setting runs loadPreferences() first (the animation tick does so fifty times a
-// second), so a change written by the pane shows at the next read. The library writes the file
+// The library keeps no copy of the settings and gets no change notification from the pane: every
+// routine that needs a setting runs loadPreferences() first (the animation tick does so fifty
+// times a second), so a change written by the pane shows at the next read. (The platform's
+// property-list reader keeps the last parse of a file it can prove unchanged, which makes those
+// reads cheap without ever answering stale; see platform/foundation/ParsedFileCache.h.) The library writes the file
 // only when it creates it, and then writes every value as a string; the pane writes switches as
 // property-list booleans. The readers below accept either form.
 #pragma once
