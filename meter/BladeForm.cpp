@@ -13,7 +13,7 @@ struct BandStep {
     float turnDivisor[4]; // the turn is m divided by this; 0: no turn in this band
 };
 
-// `object2` .. `object5` per band, loudest band first.
+// `elementViews[0]` .. `elementViews[3]` per band, loudest band first.
 const BandStep kBands[7] = {
     {{2, 3, 4, 4}, {1, 1, 1, 1}},     // m > 55
     {{3, 4, 5, 5}, {1, 1, 2, 2}},     // 50 < m <= 55
@@ -27,7 +27,7 @@ const BandStep kBands[7] = {
 // The direction each element steps in, in its own frame: up, down, right, left.
 const int kDirection[4][2] = {{0, -1}, {0, +1}, {+1, 0}, {-1, 0}};
 
-// The push of a reset: m/3 for `object2`, m/2 for the others.
+// The push of a reset: m/3 for `elementViews[0]`, m/2 for the others.
 double resetPush(std::size_t element, float m) {
     return static_cast<double>(element == 0 ? m / 3 : m / 2);
 }

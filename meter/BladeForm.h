@@ -1,7 +1,8 @@
 // The "blade" form: four flat elements wander over the lock-screen page. Every run each element
-// takes a small step in its own direction (`object2` up, `object3` down, `object4` right, `object5`
-// left), measured in its own turned and accumulated frame, and at loud levels also turns; the
-// steps pile up from run to run, so the paths curve and tumble.
+// takes a small step in its own direction (`elementViews[0]` up, `elementViews[1]` down,
+// `elementViews[2]` right, `elementViews[3]` left), measured in its own turned and accumulated
+// frame, and at loud levels also turns; the steps pile up from run to run, so the paths curve and
+// tumble.
 //
 // Unlike the other forms this one keeps state: the elements' 2D transforms carry the steps from
 // run to run, and it reads back where each element is shown, its presented frame (the bounding box
@@ -20,9 +21,9 @@ namespace ondaline {
 // are compared in single precision, each exclusive below and inclusive above.
 std::size_t bladeBand(float m);
 
-// One run, elements in the order `object2` .. `object5`. An element has left the page when its
-// corner is at or left of the page's left edge (X0 cut to whole points), at or right of that edge
-// plus the area's width, at or above 0, or at or below the area's height.
+// One run, elements in the order `elementViews[0]` .. `elementViews[3]`. An element has left the
+// page when its corner is at or left of the page's left edge (X0 cut to whole points), at or right
+// of that edge plus the area's width, at or above 0, or at or below the area's height.
 void animateBlade(const FormRun& run);
 
 } // namespace ondaline

@@ -17,8 +17,8 @@ namespace ondaline {
 // single precision, as the level is, then widened; the corner point uses the widened level.
 CGRect circleFrame(std::size_t i, float m, std::int32_t c, CGSize area, double x0);
 
-// Sets the corner radius of `object2` .. `object5` to (c + 5·m) / 2 (formed in single precision),
-// then their frames.
+// Sets the corner radius of `elementViews[0]` .. `elementViews[3]` to (c + 5·m) / 2 (formed in
+// single precision), then their frames.
 void animateCircles(const FormRun& run);
 
 } // namespace ondaline

@@ -1,7 +1,7 @@
 // The element views of the visualizer and the forms that use them.
 //
-// Every form draws with a prefix of the thirteen plain coloured views `elementViews` (the phone's
-// `object2` .. `object14`, the names the forms' comments use: `object2` is elementViews[0]).
+// Every form draws with a prefix of the thirteen plain coloured views `elementViews`; the forms'
+// comments name them by their place, `elementViews[0]` first.
 // Building a form assigns new views to them; a view built earlier for the same place stays in its
 // parent until the window change removes it.
 #pragma once

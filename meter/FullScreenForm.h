@@ -12,7 +12,7 @@ namespace ondaline {
 // precision, as the level is, then widened.
 CGRect fullScreenFrame(float m, CGSize area, double x0);
 
-// Sets the frame of `object2` to fullScreenFrame of the run.
+// Sets the frame of `elementViews[0]` to fullScreenFrame of the run.
 void animateFullScreen(const FormRun& run);
 
 } // namespace ondaline

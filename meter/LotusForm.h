@@ -7,9 +7,9 @@
 
 namespace ondaline {
 
-// For the level m: `object2` .. `object5` turned by m/8 and enlarged m/4 times, pushed
-// by m/4 right, left, up and down in the turned frame; then `object6` enlarged m/9 times about its
-// centre. The quotients of m are formed in single precision, then widened.
+// For the level m: `elementViews[0]` .. `elementViews[3]` turned by m/8 and enlarged m/4 times,
+// pushed by m/4 right, left, up and down in the turned frame; then `elementViews[4]` enlarged m/9
+// times about its centre. The quotients of m are formed in single precision, then widened.
 void animateLotus(const FormRun& run);
 
 } // namespace ondaline

@@ -17,9 +17,9 @@ namespace ondaline {
 // offset scaled and turned with it. A null view is left alone.
 void turnGrowAndPush(const Ref<UIView>& view, double angle, double scale, double dx, double dy);
 
-// For the level m: each of `object2` .. `object5` turned by ±m/8, enlarged m/4 times and
-// pushed ±m/4 sideways in its own turned frame (signs per element: (+, +), (-, +), (+, -), (-, -)
-// for angle and push). The quotients of m are formed in single precision, then widened.
+// For the level m: each of `elementViews[0]` .. `elementViews[3]` turned by ±m/8, enlarged m/4
+// times and pushed ±m/4 sideways in its own turned frame (signs per element: (+, +), (-, +), (+,
+// -), (-, -) for angle and push). The quotients of m are formed in single precision, then widened.
 void animateShifter(const FormRun& run);
 
 } // namespace ondaline

@@ -105,7 +105,7 @@ protected:
 TEST_F(RecordingTick, BladeResetsAtTheContainersEdgesNotTheScreens) {
     struct Case {
         const char* what;
-        double x, y;                // the corner of object4 as displayed
+        double x, y;                // the corner of elementViews[2] as displayed
         CGAffineTransform expected; // at m = 60: reset push 30; step 15 right, turn 60
     };
     const double cs = std::cos(60.0), sn = std::sin(60.0);
@@ -172,7 +172,8 @@ TEST_F(RecordingTick, LotusShifterRevolverAndTdARunAtTheMemoLevel) {
                                          std::string(formInfo(c.form).name) + " element " +
                                              std::to_string(e.element));
     }
-    // tdA works on the layers: object2 tilted by -52/7 about x, pushed (-2.8·52, 52, -4.2·52).
+    // tdA works on the layers: elementViews[0] tilted by -52/7 about x, pushed (-2.8·52, 52,
+    // -4.2·52).
     buildForm(Form::tdA, nullptr);
     resetFormFlags();
     formFlag(Form::tdA) = true;

@@ -247,8 +247,9 @@ TEST(FormsRun, BladeStepsOncePerTickAtSilence) {
     ASSERT_NE(parent, nullptr);
     auto blades = elementsIn(*parent);
     ASSERT_EQ(blades.size(), 4u);
-    // At -100 every blade steps against its direction: object2 10 points down per tick, object3
-    // 100/11 up, object4 100/12 left, object5 100/12 right; each tick sees the previous one shown.
+    // At -100 every blade steps against its direction: elementViews[0] 10 points down per tick,
+    // elementViews[1] 100/11 up, elementViews[2] 100/12 left, elementViews[3] 100/12 right; each
+    // tick sees the previous one shown.
     const double ticks = ((*blades[0])["frame"][1].get<double>() - H / 2) / 10;
     EXPECT_GE(ticks, 5);
     EXPECT_NEAR(ticks, std::round(ticks), 1e-4);
