@@ -1,6 +1,7 @@
 // What the phone's screen shows right now, as a scene for the renderer: the wallpaper, the host's
-// window, the alerts on screen above it and the backlight's dimming, plus the simulator's own
-// overlays (a caption, the window's help), which belong to the tool and not to the phone.
+// window and the windows stacked above it (the alert window: its dimming view and the alerts), and
+// the backlight's dimming, plus the simulator's own overlays (a caption, the window's help), which
+// belong to the tool and not to the phone.
 //
 // The views are read in their presented state (the last display commit), as the phone's screen
 // shows them. A host that is not booted (between the two halves of a respring) shows the

@@ -57,6 +57,7 @@ std::filesystem::path hostPath(const std::string& phonePath) {
 constexpr std::string_view kDeviceEvents[] = {"display", "lockbutton", "unlock",       "lock",
                                               "home",    "page",       "notification", "music",
                                               "touch",   "press",      "tap",          "drag"};
+
 bool isPng(const std::vector<std::uint8_t>& bytes) {
     static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     return bytes.size() >= sizeof kSignature &&
@@ -70,6 +71,8 @@ Simulator::Simulator(Options options) : options_(std::move(options)) {
     config_.deviceRoot = options_.root;
     config_.addonPath = options_.addonPath;
     NSRunLoop::mainRunLoop()->useVirtualClock(static_cast<double>(std::time(nullptr)));
+    // Text is measured as the renderer draws it (a caret after a field's text).
+    UIFont::setTextMeasurer(render::textAdvance);
     host_ = std::make_unique<springboard::Springboard>(config_);
 }
 
@@ -225,17 +228,6 @@ void Simulator::execute(const Command& c) {
         double seconds = c.duration(0, &used);
         if (c.size() != used) throw c.error("usage: wait 1.5s | 200ms | N ticks");
         return wait(seconds);
-    }
-    if (n == "snapshot") {
-        c.expectWords(1, 1, "snapshot FILE.png");
-        requireBooted(c);
-        try {
-            snapshot(c.text(0));
-        } catch (const ScriptError& e) {
-            throw c.error(e.what());
-        }
-        noteOutput("snapshot", c.text(0));
-        return;
     }
     if (n == "dump") {
         c.expectWords(1, 1, "dump FILE.json");
@@ -462,6 +454,13 @@ json Simulator::state() const {
     j["locked"] = host_->isLocked();
     IvarNamer namer = [this](UIView* v) { return host_->ivarNameOf(v); };
     j["views"] = host_->isBooted() ? dumpView(host_->window(), namer) : json(nullptr);
+    // The windows stacked over the lock screen's (the alert window: its dimming view, the alerts
+    // with their labels, fields and buttons), back to front.
+    json windows = json::array();
+    if (host_->isBooted())
+        for (UIWindow* window : UIWindow::windowsFrom(host_->window()))
+            if (window != host_->window()) windows.push_back(dumpView(window, namer));
+    j["windows"] = windows;
     j["alerts"] = json::array();
     j["timers"] = dumpTimers();
     json recorders = json::array();
@@ -477,19 +476,6 @@ json Simulator::state() const {
     j["log"] = dumpLog();
     for (const auto& contribute : contributors_) contribute(*this, j);
     return j;
-}
-
-void Simulator::snapshot(const std::filesystem::path& png) const {
-    render::Scene scene;
-    scene.wallpaper = host_->wallpaper();
-    CGRect b = UIScreen::mainScreen()->bounds();
-    scene.size = b.size;
-    scene.scale = UIScreen::mainScreen()->scale();
-    render::appendViewTree(host_->window(), scene.roots);
-    render::Renderer renderer;
-    auto status = renderer.render(scene);
-    if (status.ok()) status = renderer.writePng(png.string());
-    if (!status.ok()) throw ScriptError(status.error);
 }
 
 } // namespace sim

@@ -349,6 +349,8 @@ TEST_F(TableView, ATapOnARowThroughTheWindowSelectsItAndADragDoesNot) {
     EXPECT_FALSE(cells[0]->isHighlighted());
 }
 
+// The touch screen: the alert window (its dimming view and the alert) lies over the window and
+// takes every new touch; its buttons answer them.
 TEST_F(TableView, AShownAlertTakesEveryNewTouchAndItsButtonsAnswerIt) {
     Ref<UIWindow> window = make<UIWindow>();
     window->makeKeyAndVisible();
@@ -363,19 +365,24 @@ TEST_F(TableView, AShownAlertTakesEveryNewTouchAndItsButtonsAnswerIt) {
         CGPointMake(b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2), nullptr);
 
     calls.clear();
-    window->sendTouch(UITouchPhaseBegan, {10, 150}); // on row 1, beside the alert
-    window->sendTouch(UITouchPhaseEnded, {10, 150});
+    UIWindow::deliverScreenTouch(window.get(), UITouchPhaseBegan,
+                                 {10, 150}); // on row 1, beside the alert
+    UIWindow::deliverScreenTouch(window.get(), UITouchPhaseEnded, {10, 150});
     EXPECT_TRUE(calls.empty()) << "the table below the alert saw the touch";
     EXPECT_TRUE(alert->isVisible());
+    ASSERT_TRUE(UIAlertView::alertWindow());
+    EXPECT_EQ(UIWindow::windowsFrom(window.get()),
+              (std::vector<UIWindow*>{window.get(), UIAlertView::alertWindow()}));
 
-    window->sendTouch(UITouchPhaseBegan, onYes);
-    window->sendTouch(UITouchPhaseEnded, onYes);
+    UIWindow::deliverScreenTouch(window.get(), UITouchPhaseBegan, onYes);
+    UIWindow::deliverScreenTouch(window.get(), UITouchPhaseEnded, onYes);
     EXPECT_EQ(calls, (std::vector<std::string>{"clicked 2", "didDismiss 2"}));
     EXPECT_FALSE(alert->isVisible());
+    EXPECT_TRUE(UIAlertView::alertWindow()->isHidden()) << "no alert: the window goes";
 
     calls.clear();
-    window->sendTouch(UITouchPhaseBegan, {10, 150});
-    window->sendTouch(UITouchPhaseEnded, {10, 150});
+    UIWindow::deliverScreenTouch(window.get(), UITouchPhaseBegan, {10, 150});
+    UIWindow::deliverScreenTouch(window.get(), UITouchPhaseEnded, {10, 150});
     EXPECT_EQ(calls, (std::vector<std::string>{"willSelect 0:1", "didSelect 0:1"}));
 }
 
