@@ -78,6 +78,8 @@ public:
     SettingsFamily& settings();
 
 private:
+    void addBuiltInCommands();
+    void bootOrRespring(const Command& c);
     void runCommand(const Command& c);
     void configure(const Command& c);
     void microphone(const Command& c);
