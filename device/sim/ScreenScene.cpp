@@ -31,7 +31,6 @@ render::Scene screenScene(const springboard::Springboard& host, const Overlay& o
     const double light = host.isBooted() ? host.backlightFactor() : 0;
     if (light < 1) scene.roots.push_back(fullScreen(scene.size, {0, 0, 0, 1 - light}));
     if (!overlay.caption.empty()) scene.roots.push_back(captionNode(overlay.caption, scene.size));
-    scene.roots.insert(scene.roots.end(), overlay.extra.begin(), overlay.extra.end());
     return scene;
 }
 

@@ -43,7 +43,6 @@ render::Scene Studio::scene() const {
     render::Scene scene = screenScene(simulator_.host());
     extend_(scene);
     if (!overlay_.caption.empty()) scene.roots.push_back(captionNode(overlay_.caption, scene.size));
-    scene.roots.insert(scene.roots.end(), overlay_.extra.begin(), overlay_.extra.end());
     return scene;
 }
 

@@ -64,6 +64,11 @@ Ref<UIView> UIWindow::hitTestScreen(const UIWindow* base, CGPoint point) {
     return nullptr;
 }
 
+UITouch* UIWindow::screenTouch() {
+    Ref<UIWindow> touched = touchedSlot().lock();
+    return touched ? touched->activeTouch() : nullptr;
+}
+
 void UIWindow::deliverScreenTouch(UIWindow* base, UITouchPhase phase, CGPoint point) {
     auto inWindow = [&](UIWindow* w) {
         const CGRect f = w->frame();

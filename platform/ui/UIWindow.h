@@ -64,6 +64,8 @@ public:
     // The device's touch screen, one finger at a point in screen coordinates, over `base` and the
     // windows above it (see the header comment).
     static void deliverScreenTouch(UIWindow* base, UITouchPhase phase, CGPoint pointOnScreen);
+    // The finger down on the touch screen (in whichever window took it), or null.
+    [[nodiscard]] static UITouch* screenTouch();
 
     // The device's touch input: one finger, at a point in window coordinates.
     void sendTouch(UITouchPhase phase, CGPoint locationInWindow);

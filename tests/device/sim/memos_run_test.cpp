@@ -255,6 +255,14 @@ TEST(MemosRun, TheSavePromptIsAViewOfTheAlertWindowAndATapOnYesSavesTheMemo) {
     EXPECT_TRUE(saved["windows"].empty()) << "no alert: its window goes";
     EXPECT_EQ(listed(saved, kRecordings), std::vector<std::string>{"Recording 1.m4a"});
     EXPECT_TRUE(exists(sim, memo("Recording 1")));
+
+    // `tap-button` finds the alert's buttons among the screen's and taps one as a finger would.
+    SimRun third;
+    r = run(third, prompt + "tap-button No\n" + ls + "dump {dropped}\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    const json dropped = dump(third, "dropped");
+    EXPECT_TRUE(dropped["alerts"].empty());
+    EXPECT_TRUE(listed(dropped, kRecordings).empty());
 }
 
 TEST(MemosRun, OnlyAPressInTheMiddleThirdRecords) {
