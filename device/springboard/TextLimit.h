@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace springboard {
 
@@ -13,6 +14,6 @@ inline constexpr std::size_t kLongestText = 4096;
 
 // `text` cut to at most `kLongestText` bytes, ending before any UTF-8 sequence the cut would
 // split; a cut writes "<what> cut to N of M bytes" to the system log.
-std::string cutToLongestText(std::string text, const char* what);
+std::string cutToLongestText(std::string_view text, const char* what);
 
 } // namespace springboard
