@@ -130,6 +130,36 @@ TEST(AlertView, ClickingTakesTheAlertOffScreenAndTellsTheDelegate) {
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
 }
 
+// The shown alert's field edits with a caret after its text: hidden before, moving on with what
+// is typed (measured by the installed measure), hidden again when the alert goes.
+TEST(AlertView, TheShownFieldEditsWithACaretAfterItsText) {
+    UIFont::setTextMeasurer([](std::string_view text, double, bool) { return 10.0 * text.size(); });
+    Ref<UIAlertView> alert = savePrompt(nullptr);
+    alert->setAlertViewStyle(2);
+    UITextField* field = alert->textFieldAtIndex(0);
+    auto caret = [&]() -> UIView* {
+        field->layoutIfNeeded();
+        for (const Ref<UIView>& v : field->subviews())
+            if (!cast<UILabel>(v.get())) return v.get();
+        return nullptr;
+    };
+    ASSERT_TRUE(caret());
+    EXPECT_TRUE(caret()->isHidden());
+    alert->show();
+    ASSERT_TRUE(field->isEditing());
+    EXPECT_FALSE(caret()->isHidden());
+    const double empty = caret()->frame().origin.x;
+    field->insertText("abc");
+    EXPECT_DOUBLE_EQ(caret()->frame().origin.x, empty + 30);
+    field->deleteBackward();
+    EXPECT_DOUBLE_EQ(caret()->frame().origin.x, empty + 20);
+    EXPECT_EQ(field->window(), UIAlertView::alertWindow());
+    alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_TRUE(caret()->isHidden());
+    EXPECT_EQ(field->window(), nullptr);
+    UIFont::setTextMeasurer(nullptr);
+}
+
 TEST(AlertView, ADelegateWithoutTheClickMethodIsSkippedWithOneLogLine) {
     Class plain =
         uitest::runtimeClass("ControlsSilentDelegate", NSObject::nativeClass(), [](Class) {});
