@@ -546,6 +546,20 @@ void Renderer::drawText(cairo_t* cr, const Text& text, double width, double heig
     cairo_new_path(cr);
 }
 
+double textAdvance(std::string_view text, double size, bool bold) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    const std::string line(text);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, line.c_str(), &extents);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    return extents.x_advance;
+}
+
 Status writeSurfacePng(cairo_surface_t* surface, const std::string& path) {
     std::vector<std::uint8_t> bytes;
     const cairo_status_t status = cairo_surface_write_to_png_stream(

@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -147,6 +148,11 @@ private:
     cairo_font_face_t* regularFace_ = nullptr;
     cairo_font_face_t* boldFace_ = nullptr;
 };
+
+// How far a line of text advances when the renderer draws it at `size` points, in points: the
+// measure behind the platform's UIFont::widthOfText (the simulator installs it), so a caret
+// placed after a text stands where the drawn text ends.
+[[nodiscard]] double textAdvance(std::string_view text, double size, bool bold);
 
 // Frees the process-wide font and glyph caches of Cairo and fontconfig, which otherwise live until
 // exit and show up as leaks under a leak checker. Call it only when no Renderer, Image or other

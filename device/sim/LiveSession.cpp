@@ -2,7 +2,9 @@
 
 #include "device/sim/Console.h"
 #include "device/sim/Extensions.h"
+#include "device/sim/FreshName.h"
 #include "device/sim/LiveKeys.h"
+#include "device/sim/LiveOverlay.h"
 #include "device/sim/Script.h"
 #include "device/sim/Session.h"
 #include "device/sim/SettingsScreen.h"
@@ -14,66 +16,16 @@
 #include "platform/ui/DisplayCommit.h"
 #include "platform/ui/UIKit.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
-#include <filesystem>
 #include <iostream>
 #include <poll.h>
-#include <sstream>
 #include <thread>
 
 namespace sim {
 
 namespace {
-
-// A file name in the current folder that does not exist yet: ondaline-20261218-204100.png.
-std::string freshName(const char* extension) {
-    std::time_t t = std::time(nullptr);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
-    std::string base = std::string("ondaline-") + stamp;
-    std::string name = base + extension;
-    for (int i = 2; std::filesystem::exists(name); ++i)
-        name = base + "-" + std::to_string(i) + extension;
-    return name;
-}
-
-double textWidth(const std::string& text, double size) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    cairo_t* cr = cairo_create(s);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    cairo_text_extents_t ext;
-    cairo_text_extents(cr, text.c_str(), &ext);
-    cairo_destroy(cr);
-    cairo_surface_destroy(s);
-    return ext.x_advance;
-}
-
-// Where a view's origin is on the screen, through its superviews (a scroll view's bounds origin
-// shifts its children), up to a window or an alert.
-CGPoint originOnScreen(UIView* view) {
-    CGPoint p{0, 0};
-    for (UIView* v = view; v; v = v->superview()) {
-        const CGRect f = v->frame();
-        p.x += f.origin.x;
-        p.y += f.origin.y;
-        if (UIView* parent = v->superview()) {
-            p.x -= parent->bounds().origin.x;
-            p.y -= parent->bounds().origin.y;
-        }
-    }
-    return p;
-}
-
-bool inside(CGPoint p, CGPoint origin, CGSize size) {
-    return p.x >= origin.x && p.y >= origin.y && p.x < origin.x + size.width &&
-           p.y < origin.y + size.height;
-}
 
 class LiveSession {
 public:
@@ -96,11 +48,9 @@ private:
     void key(const std::string& name);
     void act(const KeyAction& action);
     void mouse(const WindowEvent& e);
-    bool clickAlert(CGPoint point);
     void swipe(CGPoint from, CGPoint to);
     void wheel(CGPoint point, int rows);
     void drawFrame();
-    std::vector<render::Node> overlayNodes() const;
     CGPoint toPoints(double x, double y) const {
         const double scale = UIScreen::mainScreen()->scale();
         return CGPointMake(x / scale, y / scale);
@@ -112,7 +62,6 @@ private:
     int fps_;
     Console console_;
     int consoleLines_ = 0; // lines read from the console so far
-    render::Renderer renderer_;
     std::unique_ptr<SettingsScreen> settings_;
     bool quit_ = false;
     bool help_ = false;
@@ -183,8 +132,7 @@ void LiveSession::act(const KeyAction& action) {
         break;
     case Kind::Snapshot: {
         const std::string name = freshName(".png");
-        (void)renderer_.render(studio_.scene());
-        if (render::Status s = renderer_.writePng(name); !s.ok())
+        if (render::Status s = studio_.frame().writePng(name); !s.ok())
             std::cerr << "snapshot: " << s.error() << '\n';
         else
             std::cout << "snapshot " << name << std::endl;
@@ -290,10 +238,8 @@ void LiveSession::mouse(const WindowEvent& e) {
         overlayChanged_ = true;
         return;
     }
-    if (e.type == Type::MouseDown && !UIAlertView::visibleAlerts().empty()) {
-        clickAlert(p); // an alert takes every touch while it is shown
-        return;
-    }
+    // The phone's touch screen: its windows hit-test the touch (an alert's window takes every
+    // new one while an alert is shown).
     if (!host.isBooted()) return;
     if (e.type == Type::MouseDown) {
         touching_ = true;
@@ -313,7 +259,7 @@ void LiveSession::mouse(const WindowEvent& e) {
 void LiveSession::swipe(CGPoint from, CGPoint to) {
     springboard::Springboard& host = simulator_.host();
     if (to.x - from.x > -60 || std::abs(to.y - from.y) > 40 || !host.isBooted()) return;
-    Ref<UIView> hit = host.window()->hitTest(from, nullptr);
+    Ref<UIView> hit = UIWindow::hitTestScreen(host.window(), from);
     for (UIView* v = hit.get(); v; v = v->superview()) {
         auto* table = cast<UITableView>(v);
         if (!table) continue;
@@ -325,32 +271,10 @@ void LiveSession::swipe(CGPoint from, CGPoint to) {
     }
 }
 
-bool LiveSession::clickAlert(CGPoint p) {
-    Ref<UIAlertView> alert = UIAlertView::visibleAlerts().back();
-    const CGPoint origin = alert->frame().origin;
-    for (std::int64_t i = 0; i < alert->numberOfButtons(); ++i) {
-        UIButton* button = alert->buttonViewAtIndex(i);
-        if (!button) continue;
-        const CGRect f = button->frame();
-        if (inside(p, CGPointMake(origin.x + f.origin.x, origin.y + f.origin.y), f.size)) {
-            NSRunLoop::mainRunLoop()->perform([&] { alert->clickButtonAtIndex(i); });
-            return true;
-        }
-    }
-    for (std::int64_t i = 0; UITextField* field = alert->textFieldAtIndex(i); ++i) {
-        const CGRect f = field->frame();
-        if (inside(p, CGPointMake(origin.x + f.origin.x, origin.y + f.origin.y), f.size)) {
-            NSRunLoop::mainRunLoop()->perform([&] { field->becomeFirstResponder(); });
-            return true;
-        }
-    }
-    return false;
-}
-
 void LiveSession::wheel(CGPoint p, int rows) {
     springboard::Springboard& host = simulator_.host();
     if (!host.isBooted() || !host.window()) return;
-    Ref<UIView> hit = host.window()->hitTest(p, nullptr);
+    Ref<UIView> hit = UIWindow::hitTestScreen(host.window(), p);
     for (UIView* v = hit.get(); v; v = v->superview()) {
         auto* picker = cast<UIPickerView>(v);
         if (!picker) continue;
@@ -369,64 +293,19 @@ void LiveSession::wheel(CGPoint p, int rows) {
     }
 }
 
-std::vector<render::Node> LiveSession::overlayNodes() const {
-    std::vector<render::Node> nodes;
-    const CGSize screen = UIScreen::mainScreen()->bounds().size;
-    // The caret of the field being typed into, after its text.
-    if (UITextField* field = UITextField::editingField();
-        field && !UIAlertView::visibleAlerts().empty()) {
-        const CGPoint o = originOnScreen(field);
-        const double size = field->font() ? field->font()->pointSize() : 17;
-        const double inset = field->subviews().empty() ? 0 : field->subviews()[0]->frame().origin.x;
-        const bool blinkOn =
-            std::fmod(NSRunLoop::mainRunLoop()->now(), 1.0) < 0.6; // blinks once a second
-        render::Node caret;
-        caret.frame =
-            CGRectMake(o.x + inset + textWidth(field->text(), size) + 1,
-                       o.y + (field->bounds().size.height - size * 1.2) / 2, 2, size * 1.2);
-        caret.background = render::Rgba{0.0, 0.48, 1.0, 1};
-        caret.hidden = !blinkOn;
-        nodes.push_back(caret);
-    }
-    if (help_) {
-        // Two columns, a row a key: the key, and what it does.
-        const auto& keys = keyBindings();
-        const double row = 19, top = 14;
-        render::Node panel;
-        const double height = top * 2 + row * double(keys.size() + 3);
-        panel.frame =
-            CGRectMake(24, std::max(10.0, (screen.height - height) / 2), screen.width - 48, height);
-        panel.background = render::Rgba{0, 0, 0, 0.82};
-        panel.cornerRadius = 12;
-        auto text = [&](const std::string& s, double x, double y, double w, bool bold) {
-            render::Node n;
-            n.frame = CGRectMake(x, y, w, row);
-            render::Text t;
-            t.string = s;
-            t.fontSize = 13;
-            t.bold = bold;
-            t.colour = render::Rgba{1, 1, 1, 1};
-            n.text = t;
-            panel.children.push_back(n);
-        };
-        const double width = panel.frame.size.width;
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            text(keys[i].key, 16, top + row * double(i), 50, true);
-            text(keys[i].label, 70, top + row * double(i), width - 80, false);
-        }
-        const double y = top + row * double(keys.size()) + 8;
-        text("Mouse: touches; wheel: pickers", 16, y, width - 24, false);
-        text("Console: script commands", 16, y + row, width - 24, false);
-        nodes.push_back(panel);
-    }
-    return nodes;
-}
-
+// The studio's one frame; with the key panel up, the frame again with the panel over it (the
+// panel is the window's alone).
 void LiveSession::drawFrame() {
-    studio_.overlay().extra = overlayNodes();
-    render::Status s = renderer_.render(studio_.scene());
+    if (!help_) {
+        const render::Renderer& frame = studio_.frame();
+        if (window_) window_->show(frame);
+        return;
+    }
+    render::Scene scene = studio_.scene();
+    scene.roots.push_back(keyHelpPanel(scene.size));
+    render::Status s = studio_.renderer().render(scene);
     (void)s; // a wallpaper that cannot be read is drawn as its colour
-    if (window_) window_->show(renderer_);
+    if (window_) window_->show(studio_.renderer());
 }
 
 int LiveSession::loop(double seconds) {
@@ -447,7 +326,6 @@ int LiveSession::loop(double seconds) {
         }
         if (quit_) break;
         runLoop->fireDueTimers();
-        studio_.overlay().extra.clear();
         try {
             studio_.afterCommand();
         } catch (const ScriptError& e) { // the video's recording failed: it is abandoned
@@ -457,13 +335,12 @@ int LiveSession::loop(double seconds) {
         double now = runLoop->now();
         if (seconds > 0 && now - start >= seconds) break;
         // Draw when the screen can have changed (a display commit since the last frame, a
-        // backlight fade, the window's overlay, an editing caret), at most `fps` times a second.
+        // backlight fade, the window's overlay), at most `fps` times a second.
         // Frames follow the turns that changed the screen, so the loop wakes for the timers
         // alone and not for a frame clock of its own as well.
         const std::uint64_t commit = DisplayCommit::commitCount();
-        const bool changed = commit != drawnCommit_ || overlayChanged_ ||
-                             simulator_.host().backlight().isFading() ||
-                             UITextField::editingField() != nullptr;
+        const bool changed =
+            commit != drawnCommit_ || overlayChanged_ || simulator_.host().backlight().isFading();
         const double earliest = lastFrame + 0.9 * frameInterval;
         if (changed && now >= earliest) {
             drawFrame();
@@ -500,54 +377,6 @@ int LiveSession::loop(double seconds) {
 }
 
 } // namespace
-
-std::string liveHelpText() {
-    return keyHelpText() + "The microphone is the capture device unless --mic says otherwise.\n";
-}
-
-std::string liveStartupScript(const LiveOptions& o) {
-    std::ostringstream s;
-    if (!o.screen.empty()) {
-        s << "screen";
-        for (double v : o.screen)
-            s << ' ' << v;
-        s << '\n';
-    }
-    if (!o.companion.empty()) s << "companion " << quoteWord(o.companion) << '\n';
-    if (!o.wallpaper.empty()) s << "wallpaper " << quoteWord(o.wallpaper) << '\n';
-    if (!o.autolock.empty()) s << "autolock " << quoteWord(o.autolock) << '\n';
-    if (o.mic.empty()) {
-        s << "mic device\n";
-    } else if (o.mic[0] == "demo") {
-        s << "mic-demo";
-        for (std::size_t i = 1; i < o.mic.size(); ++i)
-            s << ' ' << quoteWord(o.mic[i]);
-        s << '\n';
-    } else {
-        // `--mic "tone 440 -20"`, the source as one quoted word, stands for its words.
-        std::vector<std::string> words = o.mic;
-        if (words.size() == 1 && words[0].find(' ') != std::string::npos) {
-            try {
-                const std::vector<Command> split = parseScript("mic " + words[0], "--mic");
-                if (split.size() == 1) {
-                    words.clear();
-                    for (const Word& w : split[0].words)
-                        words.push_back(w.text);
-                }
-            } catch (const ScriptError&) {
-                // an unbalanced quote: the word stays as given and `mic` reports it
-            }
-        }
-        s << "mic";
-        for (const std::string& w : words)
-            s << ' ' << quoteWord(w);
-        s << '\n';
-    }
-    s << "boot\n";
-    if (!o.form.empty())
-        s << "pref visualizer true\npref form " << quoteWord(o.form) << "\nrespring\n";
-    return s.str();
-}
 
 int runLive(const LiveOptions& options) {
     // The window first: without a display there is nothing to run.

@@ -34,12 +34,13 @@ struct LiveOptions {
     int fps = 50;
 };
 
-// The keys and the console, for `--help`.
+// The keys and the console, for `--help` (LiveStartup.cpp).
 std::string liveHelpText();
 
-// The startup script the options stand for (exposed for the tests).
+// The startup script the options stand for (LiveStartup.cpp; exposed for the tests).
 std::string liveStartupScript(const LiveOptions& options);
 
+// The session: its main loop and the input of the window and the console (LiveSession.cpp).
 int runLive(const LiveOptions& options);
 
 } // namespace sim

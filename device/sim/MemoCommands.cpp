@@ -47,15 +47,18 @@ json colour(UIColor* c) {
     return json::array({c->red(), c->green(), c->blue(), c->alpha()});
 }
 
-// Shown: in the key window, not hidden and not transparent, nor any of its ancestors.
+// Shown: in the key window or a window above it (an alert's), not hidden and not transparent, nor
+// any of its ancestors.
 bool isShown(const UIView* view) {
-    if (!view || !view->window() || !view->window()->isKeyWindow()) return false;
+    if (!view || !view->window()) return false;
+    const auto windows = UIWindow::windowsFrom(UIWindow::keyWindow());
+    if (std::find(windows.begin(), windows.end(), view->window()) == windows.end()) return false;
     for (const UIView* v = view; v; v = v->superview())
         if (v->isHidden() || v->alpha() < 0.01) return false;
     return true;
 }
 
-// Every view of the key window's tree that is a T, back to front.
+// Every view of the key window's tree and the windows above it that is a T, back to front.
 template <class T> std::vector<T*> viewsOf() {
     std::vector<T*> found;
     std::function<void(UIView*)> walk = [&](UIView* v) {
@@ -63,7 +66,9 @@ template <class T> std::vector<T*> viewsOf() {
         for (const Ref<UIView>& sub : v->subviews())
             walk(sub.get());
     };
-    if (UIWindow* window = UIWindow::keyWindow()) walk(window);
+    // The lock screen's window and the windows above it (an alert's buttons among them).
+    for (UIWindow* window : UIWindow::windowsFrom(UIWindow::keyWindow()))
+        walk(window);
     return found;
 }
 
@@ -107,8 +112,7 @@ CGPoint centreInWindow(const UIView* view) {
 void tapView(Simulator& s, const Command& c, UIView* target, const std::string& what) {
     const CGPoint at = centreInWindow(target);
     s.host().touch(UITouchPhaseBegan, at);
-    UIWindow* window = UIWindow::keyWindow();
-    UITouch* finger = window ? window->activeTouch() : nullptr;
+    UITouch* finger = UIWindow::screenTouch();
     UIView* hit = finger ? finger->view() : nullptr;
     if (!hit || !(hit == target || hit->isDescendantOfView(target))) {
         if (finger) s.host().touch(UITouchPhaseCancelled, at);
@@ -270,8 +274,7 @@ void share(Simulator& s, const Command& c) {
 
 void touchCancel(Simulator& s, const Command& c) {
     c.expectWords(0, 0, "touch-cancel");
-    UIWindow* window = UIWindow::keyWindow();
-    UITouch* finger = window ? window->activeTouch() : nullptr;
+    UITouch* finger = UIWindow::screenTouch();
     if (!finger) throw c.error("no finger is down");
     s.host().touch(UITouchPhaseCancelled, finger->locationInView(nullptr));
 }

@@ -2,8 +2,8 @@
 
 #include "device/render/ViewScene.h"
 #include "device/springboard/Springboard.h"
-#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIWindow.h"
 
 namespace sim {
 
@@ -24,18 +24,13 @@ render::Scene screenScene(const springboard::Springboard& host, const Overlay& o
     UIScreen* screen = UIScreen::mainScreen();
     scene.size = screen->bounds().size;
     scene.scale = screen->scale();
-    if (host.isBooted()) {
-        render::appendViewTree(host.window(), scene.roots);
-        // The phone dims what lies behind an alert.
-        auto alerts = UIAlertView::visibleAlerts();
-        if (!alerts.empty()) scene.roots.push_back(fullScreen(scene.size, {0, 0, 0, 0.4}));
-        for (const Ref<UIAlertView>& alert : alerts)
-            render::appendViewTree(alert.get(), scene.roots);
-    }
+    // The host's window and the windows above it (the alert window with its dimming view).
+    if (host.isBooted())
+        for (UIWindow* window : UIWindow::windowsFrom(host.window()))
+            render::appendViewTree(window, scene.roots);
     const double light = host.isBooted() ? host.backlightFactor() : 0;
     if (light < 1) scene.roots.push_back(fullScreen(scene.size, {0, 0, 0, 1 - light}));
     if (!overlay.caption.empty()) scene.roots.push_back(captionNode(overlay.caption, scene.size));
-    scene.roots.insert(scene.roots.end(), overlay.extra.begin(), overlay.extra.end());
     return scene;
 }
 

@@ -1,6 +1,7 @@
 // What the phone's screen shows right now, as a scene for the renderer: the wallpaper, the host's
-// window, the alerts on screen above it and the backlight's dimming, plus the simulator's own
-// overlays (a caption, the window's help), which belong to the tool and not to the phone.
+// window and the windows stacked above it (the alert window: its dimming view and the alerts), and
+// the backlight's dimming, plus the simulator's own caption, which belongs to the tool and not to
+// the phone (the live window adds its key panel over the frame, LiveOverlay.h).
 //
 // The views are read in their presented state (the last display commit), as the phone's screen
 // shows them. A host that is not booted (between the two halves of a respring) shows the
@@ -19,8 +20,7 @@ class Springboard;
 namespace sim {
 
 struct Overlay {
-    std::string caption;             // a line of text over the top of the screen; "" for none
-    std::vector<render::Node> extra; // drawn last, in screen points (the window's help and caret)
+    std::string caption; // a line of text over the top of the screen; "" for none
 };
 
 render::Scene screenScene(const springboard::Springboard& host, const Overlay& overlay = {});

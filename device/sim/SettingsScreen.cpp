@@ -38,18 +38,14 @@ void SettingsScreen::back() {
 Status SettingsScreen::click(CGPoint p) {
     if (!isOpen()) return Error{"the Settings app is not open"};
     // The pane's alert first: it takes every touch while it is shown.
+    // The alert window hit-tests the click: a button of the topmost alert, or its dimming view.
     auto alerts = UIAlertView::visibleAlerts();
     if (!alerts.empty()) {
         UIAlertView* alert = alerts.back().get();
-        const CGRect a = alert->frame();
-        for (std::int64_t i = 0; i < alert->numberOfButtons(); ++i) {
-            UIButton* b = alert->buttonViewAtIndex(i);
-            if (!b) continue;
-            const CGRect f = b->frame();
-            if (p.x >= a.origin.x + f.origin.x && p.x < a.origin.x + f.origin.x + f.size.width &&
-                p.y >= a.origin.y + f.origin.y && p.y < a.origin.y + f.origin.y + f.size.height)
+        Ref<UIView> hit = UIWindow::hitTestScreen(UIAlertView::alertWindow(), p);
+        for (std::int64_t i = 0; i < alert->numberOfButtons(); ++i)
+            if (hit && hit.get() == alert->buttonViewAtIndex(i))
                 return app_->tapAlertButton(alert->buttonTitleAtIndex(i));
-        }
         return {};
     }
     if (app_->document()) return {}; // a help page: the back key closes it
@@ -105,14 +101,9 @@ void SettingsScreen::appendTo(render::Scene& scene) const {
     back.background = render::Rgba{0.94, 0.94, 0.96, 1};
     scene.roots.push_back(back);
     render::appendViewTree(app_->window(), scene.roots);
-    auto alerts = UIAlertView::visibleAlerts();
-    if (!alerts.empty()) {
-        render::Node dim = back;
-        dim.background = render::Rgba{0, 0, 0, 0.4};
-        scene.roots.push_back(dim);
-        for (const Ref<UIAlertView>& alert : alerts)
-            render::appendViewTree(alert.get(), scene.roots);
-    }
+    // The pane's alerts stand in the alert window, above the app as above the lock screen.
+    if (!UIAlertView::visibleAlerts().empty())
+        render::appendViewTree(UIAlertView::alertWindow(), scene.roots);
 }
 
 } // namespace sim

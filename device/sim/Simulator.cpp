@@ -3,9 +3,8 @@
 #include "device/sim/SettingsFamily.h"
 
 #include "device/render/Renderer.h"
-#include "device/render/ViewScene.h"
-#include "device/sim/HostFiles.h"
 #include "device/sim/CommandSyntax.h"
+#include "device/sim/HostFiles.h"
 #include "device/sim/StateDump.h"
 #include "device/springboard/PackageInstall.h"
 #include "platform/audio/AudioDevice.h"
@@ -53,10 +52,6 @@ std::filesystem::path hostPath(const std::string& phonePath) {
     return foundation::DeviceRoot::resolve(phonePath);
 }
 
-// The device events: they need a booted phone.
-constexpr std::string_view kDeviceEvents[] = {"display", "lockbutton", "unlock",       "lock",
-                                              "home",    "page",       "notification", "music",
-                                              "touch",   "press",      "tap",          "drag"};
 bool isPng(const std::vector<std::uint8_t>& bytes) {
     static constexpr std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     return bytes.size() >= sizeof kSignature &&
@@ -70,7 +65,10 @@ Simulator::Simulator(Options options) : options_(std::move(options)) {
     config_.deviceRoot = options_.root;
     config_.addonPath = options_.addonPath;
     NSRunLoop::mainRunLoop()->useVirtualClock(static_cast<double>(std::time(nullptr)));
+    // Text is measured as the renderer draws it (a caret after a field's text).
+    UIFont::setTextMeasurer(render::textAdvance);
     host_ = std::make_unique<springboard::Springboard>(config_);
+    addBuiltInCommands();
 }
 
 Simulator::~Simulator() { host_.reset(); }
@@ -162,16 +160,23 @@ void Simulator::wait(double seconds) { NSRunLoop::mainRunLoop()->runFor(seconds)
 
 void Simulator::execute(const Command& c) {
     checkSyntax(c);
-    const std::string& n = c.name;
-    if (auto it = commands_.find(n); it != commands_.end()) return it->second(*this, c);
-    if (n == "screen" || n == "clock" || n == "companion" || n == "seed" || n == "autolock" ||
-        n == "idiom" || n == "loglines")
-        return configure(c);
-    if (n == "mic") return microphone(c);
-    if (n == "pref" || n == "pref-delete" || n == "pref-file") return preference(c);
-    if (n == "wallpaper") {
+    auto it = commands_.find(c.name);
+    if (it == commands_.end()) throw c.error(unknownCommandMessage(c.name));
+    it->second(*this, c);
+}
+
+// The commands of the device itself, in the one table that the command families (memos,
+// settings, video) add theirs to.
+void Simulator::addBuiltInCommands() {
+    for (const char* name :
+         {"screen", "clock", "companion", "seed", "autolock", "idiom", "loglines"})
+        addCommand(name, [](Simulator& sim, const Command& c) { sim.configure(c); });
+    addCommand("mic", [](Simulator& sim, const Command& c) { sim.microphone(c); });
+    for (const char* name : {"pref", "pref-delete", "pref-file"})
+        addCommand(name, [](Simulator& sim, const Command& c) { sim.preference(c); });
+    addCommand("wallpaper", [](Simulator& sim, const Command& c) {
         if (c.size() == 4 && c.text(0) == "color") {
-            host_->setWallpaperColor(c.number(1), c.number(2), c.number(3));
+            sim.host_->setWallpaperColor(c.number(1), c.number(2), c.number(3));
             return;
         }
         c.expectWords(1, 1, "wallpaper PATH | wallpaper color R G B");
@@ -181,100 +186,96 @@ void Simulator::execute(const Command& c) {
                           "' is not a PNG image (wallpaper takes a PNG or "
                           "'color R G B'); " +
                           unchanged);
-        if (auto status = host_->setWallpaperImage(c.text(0)); !status.ok())
+        if (auto status = sim.host_->setWallpaperImage(c.text(0)); !status.ok())
             throw c.error(status.error() + "; " + unchanged);
-        return;
-    }
-    if (n == "rm") {
+    });
+    addCommand("rm", [](Simulator&, const Command& c) {
         c.expectWords(1, 1, "rm DEVICE-PATH");
         std::error_code ec;
         std::filesystem::remove_all(hostPath(c.text(0)), ec);
-        return;
-    }
-    if (n == "put") {
+    });
+    addCommand("put", [](Simulator& sim, const Command& c) {
         c.expectWords(2, 2, "put DEVICE-PATH HOST-PATH");
-        copyIntoDevice(c, c.text(1), c.text(0));
-        return;
-    }
-    if (n == "install") {
+        sim.copyIntoDevice(c, c.text(1), c.text(0));
+    });
+    addCommand("install", [](Simulator& sim, const Command& c) {
         c.expectWords(1, 1, "install PKG.deb | install FOLDER");
-        installPackage(c, c.text(0));
-        return;
-    }
-    if (n == "boot" || n == "respring") {
-        c.expectWords(0, 0, n.c_str());
-        if (n == "boot" && host_->isBooted()) throw c.error("the phone is already booted");
-        if (!packageInstalled_ && !options_.package.empty()) {
-            std::error_code ec;
-            if (!std::filesystem::exists(options_.package, ec))
-                throw c.error("the add-on's package '" + options_.package +
-                              "' is missing (build the target ondaline-package, or give "
-                              "--package PKG or --package none); the phone was not booted");
-            installPackage(c, options_.package);
-        }
-        host_->setConfiguration(config_);
-        UIDevice::currentDevice()->setUserInterfaceIdiom(idiom_);
-        auto status = n == "boot" ? host_->boot() : host_->respring();
-        if (!status.ok())
-            throw c.error(status.error() + (host_->isBooted() ? "" : "; the phone is not booted"));
-        bootTime_ = NSRunLoop::mainRunLoop()->now();
-        return;
-    }
-    if (n == "wait") {
+        sim.installPackage(c, c.text(0));
+    });
+    for (const char* name : {"boot", "respring"})
+        addCommand(name, [](Simulator& sim, const Command& c) { sim.bootOrRespring(c); });
+    addCommand("wait", [](Simulator& sim, const Command& c) {
         std::size_t used = 0;
         double seconds = c.duration(0, &used);
         if (c.size() != used) throw c.error("usage: wait 1.5s | 200ms | N ticks");
-        return wait(seconds);
-    }
-    if (n == "snapshot") {
-        c.expectWords(1, 1, "snapshot FILE.png");
-        requireBooted(c);
-        try {
-            snapshot(c.text(0));
-        } catch (const ScriptError& e) {
-            throw c.error(e.what());
-        }
-        noteOutput("snapshot", c.text(0));
-        return;
-    }
-    if (n == "dump") {
+        sim.wait(seconds);
+    });
+    addCommand("dump", [](Simulator& sim, const Command& c) {
         c.expectWords(1, 1, "dump FILE.json");
         // Names on the device may hold bytes that are not UTF-8: they show as U+FFFD.
-        const std::string text = state().dump(2, ' ', false, json::error_handler_t::replace) + '\n';
+        const std::string text =
+            sim.state().dump(2, ' ', false, json::error_handler_t::replace) + '\n';
         writeHostFile(c, c.text(0),
                       {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
-        noteOutput("dump", c.text(0));
-        return;
-    }
-    // Device events: they need a running host.
-    if (std::find(std::begin(kDeviceEvents), std::end(kDeviceEvents), n) == std::end(kDeviceEvents))
-        throw c.error(unknownCommandMessage(n));
-    requireBooted(c);
-    if (n == "display") {
+        sim.noteOutput("dump", c.text(0));
+    });
+    // The device events: they need a running host.
+    auto event = [this](const char* name,
+                        std::function<void(springboard::Springboard&, const Command&)> body) {
+        addCommand(name, [body = std::move(body)](Simulator& sim, const Command& c) {
+            sim.requireBooted(c);
+            body(*sim.host_, c);
+        });
+    };
+    event("display", [](springboard::Springboard& host, const Command& c) {
         c.expectWords(1, 1, "display on|off");
-        if (c.text(0) == "on") host_->displayOn();
-        else if (c.text(0) == "off") host_->displayOff();
-        else throw c.error("usage: display on|off");
-    } else if (n == "lockbutton") {
-        host_->lockButton();
-    } else if (n == "unlock") {
-        host_->unlock();
-    } else if (n == "lock") {
-        host_->lock();
-    } else if (n == "home") {
-        host_->home();
-    } else if (n == "page") {
+        if (c.text(0) == "on")
+            host.displayOn();
+        else if (c.text(0) == "off")
+            host.displayOff();
+        else
+            throw c.error("usage: display on|off");
+    });
+    event("lockbutton", [](springboard::Springboard& host, const Command&) { host.lockButton(); });
+    event("unlock", [](springboard::Springboard& host, const Command&) { host.unlock(); });
+    event("lock", [](springboard::Springboard& host, const Command&) { host.lock(); });
+    event("home", [](springboard::Springboard& host, const Command&) { host.home(); });
+    event("page", [](springboard::Springboard& host, const Command& c) {
         c.expectWords(1, 1, "page N");
-        host_->setPage(c.integer(0));
-    } else if (n == "notification") {
-        host_->notification(c.rest(0));
-    } else if (n == "music") {
+        host.setPage(c.integer(0));
+    });
+    event("notification",
+          [](springboard::Springboard& host, const Command& c) { host.notification(c.rest(0)); });
+    event("music", [](springboard::Springboard& host, const Command& c) {
         c.expectWords(1, 1, "music on|off");
         if (c.text(0) != "on" && c.text(0) != "off") throw c.error("usage: music on|off");
-        host_->music(c.text(0) == "on");
-    } else if (n == "touch" || n == "press" || n == "tap" || n == "drag") {
-        touch(c);
+        host.music(c.text(0) == "on");
+    });
+    for (const char* name : {"touch", "press", "tap", "drag"})
+        addCommand(name, [](Simulator& sim, const Command& c) {
+            sim.requireBooted(c);
+            sim.touch(c);
+        });
+}
+
+void Simulator::bootOrRespring(const Command& c) {
+    const std::string& n = c.name;
+    c.expectWords(0, 0, n.c_str());
+    if (n == "boot" && host_->isBooted()) throw c.error("the phone is already booted");
+    if (!packageInstalled_ && !options_.package.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::exists(options_.package, ec))
+            throw c.error("the add-on's package '" + options_.package +
+                          "' is missing (build the target ondaline-package, or give "
+                          "--package PKG or --package none); the phone was not booted");
+        installPackage(c, options_.package);
     }
+    host_->setConfiguration(config_);
+    UIDevice::currentDevice()->setUserInterfaceIdiom(idiom_);
+    auto status = n == "boot" ? host_->boot() : host_->respring();
+    if (!status.ok())
+        throw c.error(status.error() + (host_->isBooted() ? "" : "; the phone is not booted"));
+    bootTime_ = NSRunLoop::mainRunLoop()->now();
 }
 
 void Simulator::configure(const Command& c) {
@@ -462,6 +463,13 @@ json Simulator::state() const {
     j["locked"] = host_->isLocked();
     IvarNamer namer = [this](UIView* v) { return host_->ivarNameOf(v); };
     j["views"] = host_->isBooted() ? dumpView(host_->window(), namer) : json(nullptr);
+    // The windows stacked over the lock screen's (the alert window: its dimming view, the alerts
+    // with their labels, fields and buttons), back to front.
+    json windows = json::array();
+    if (host_->isBooted())
+        for (UIWindow* window : UIWindow::windowsFrom(host_->window()))
+            if (window != host_->window()) windows.push_back(dumpView(window, namer));
+    j["windows"] = windows;
     j["alerts"] = json::array();
     j["timers"] = dumpTimers();
     json recorders = json::array();
@@ -477,19 +485,6 @@ json Simulator::state() const {
     j["log"] = dumpLog();
     for (const auto& contribute : contributors_) contribute(*this, j);
     return j;
-}
-
-void Simulator::snapshot(const std::filesystem::path& png) const {
-    render::Scene scene;
-    scene.wallpaper = host_->wallpaper();
-    CGRect b = UIScreen::mainScreen()->bounds();
-    scene.size = b.size;
-    scene.scale = UIScreen::mainScreen()->scale();
-    render::appendViewTree(host_->window(), scene.roots);
-    render::Renderer renderer;
-    auto status = renderer.render(scene);
-    if (status.ok()) status = renderer.writePng(png.string());
-    if (!status.ok()) throw ScriptError(status.error());
 }
 
 } // namespace sim

@@ -47,9 +47,10 @@ public:
     // The same for a script read a line at a time (read twice: checked, then run).
     void run(ScriptReader& script);
 
-    // More commands, kept in files of their own (memos, settings, video): a handler runs the
-    // command or throws the command's error. Registered names are looked up before the built-in
-    // device events.
+    // The one table of commands: the device's own (registered by the constructor) and more, kept
+    // in files of their own (memos, settings, video). A handler runs the command or throws the
+    // command's error; a later registration of a name replaces the earlier one (the live window's
+    // `clock`).
     using CommandHandler = std::function<void(Simulator&, const Command&)>;
     void addCommand(const std::string& name, CommandHandler handler);
     // More state for the dump: a part adds its own keys to the object it is given.
@@ -63,7 +64,6 @@ public:
     [[nodiscard]] const Options& options() const { return options_; }
 
     [[nodiscard]] nlohmann::json state() const;
-    void snapshot(const std::filesystem::path& png) const;
     [[nodiscard]] springboard::Springboard& host() { return *host_; }
 
     // Puts a package (.deb or staged folder) into the device root, with one log line.
@@ -78,6 +78,8 @@ public:
     SettingsFamily& settings();
 
 private:
+    void addBuiltInCommands();
+    void bootOrRespring(const Command& c);
     void runCommand(const Command& c);
     void configure(const Command& c);
     void microphone(const Command& c);

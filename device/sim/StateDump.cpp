@@ -31,6 +31,8 @@ json dumpView(UIView* view, const IvarNamer& ivarOf) {
     j["class"] = className(view);
     if (std::string ivar = ivarOf ? ivarOf(view) : ""; !ivar.empty()) j["ivar"] = ivar;
     j["frame"] = rect(CGRectStandardize(view->frame()));
+    // Its origin shifts the subviews: a scroll view's content offset.
+    j["bounds"] = rect(view->bounds());
     j["center"] = point(view->center());
     const CGAffineTransform t = view->transform();
     j["transform"] = json::array({t.a, t.b, t.c, t.d, t.tx, t.ty});
@@ -42,6 +44,10 @@ json dumpView(UIView* view, const IvarNamer& ivarOf) {
     j["hidden"] = view->isHidden();
     j["userInteractionEnabled"] = view->isUserInteractionEnabled();
     if (auto* label = cast<UILabel>(view)) j["text"] = label->text();
+    if (auto* field = cast<UITextField>(view)) {
+        j["text"] = field->text();
+        j["editing"] = field->isEditing();
+    }
     json recognizers = json::array();
     for (const auto& g : view->gestureRecognizers()) {
         json r;

@@ -43,7 +43,6 @@ render::Scene Studio::scene() const {
     render::Scene scene = screenScene(simulator_.host());
     extend_(scene);
     if (!overlay_.caption.empty()) scene.roots.push_back(captionNode(overlay_.caption, scene.size));
-    scene.roots.insert(scene.roots.end(), overlay_.extra.begin(), overlay_.extra.end());
     return scene;
 }
 
@@ -55,7 +54,8 @@ void Studio::startVideo(const Command& c, const std::string& path, int fps) {
     options.progress = progress_;
     if (auto it = plannedSeconds_.find({c.fileName(), c.line}); it != plannedSeconds_.end())
         options.expectedSeconds = it->second;
-    auto recorder = VideoRecorder::start(options, [this] { return scene(); });
+    auto recorder = VideoRecorder::start(
+        options, [this] { return scene(); }, renderer_);
     if (!recorder) throw c.error(recorder.error());
     video_ = std::move(*recorder);
 }
@@ -102,8 +102,14 @@ void Studio::planVideoLengths(ScriptReader& script) {
     script.rewind();
 }
 
-const render::Renderer& Studio::drawScreen() {
-    render::Status s = renderer_.render(screenScene(simulator_.host()));
+const render::Renderer& Studio::frame() {
+    if (video_) {
+        // The recording catches up to now and holds the screen as it is, drawn.
+        video_->catchUp();
+        video_->drawHeld();
+        if (video_->problem() && renderer_.pixels()) return renderer_;
+    }
+    render::Status s = renderer_.render(scene());
     (void)s; // a wallpaper that cannot be read is drawn as its colour, and was reported at
              // 'wallpaper'
     return renderer_;

@@ -65,18 +65,24 @@ public:
     void planVideoLengths(ScriptReader& script);
 
     ContactSheet& sheet() { return sheet_; }
-    // Draws the screen without the studio's overlay (for the contact sheet).
-    [[nodiscard]] const render::Renderer& drawScreen();
+
+    // The screen now, with the caption: the one frame that snapshots, the contact sheet, the
+    // window and the video show, drawn by the studio's one renderer. While a video records it is
+    // the video's own picture of this instant (the one its next frame hands the encoder), drawn
+    // once for both.
+    [[nodiscard]] const render::Renderer& frame();
+    // The renderer itself (the window draws its help panel with it, over the frame).
+    [[nodiscard]] render::Renderer& renderer() { return renderer_; }
 
 private:
     Simulator& simulator_;
     Overlay overlay_;
     std::function<void(render::Scene&)> extend_;
+    render::Renderer renderer_; // before video_: the recorder draws with it
     std::unique_ptr<VideoRecorder> video_;
     bool progress_ = false;
     std::map<std::pair<std::string, int>, double> plannedSeconds_;
     ContactSheet sheet_;
-    render::Renderer renderer_;
 };
 
 // Registers `video`, `caption` and `sheet` with the simulator.

@@ -6,6 +6,9 @@
 //   caption                  remove the caption
 //   sheet add LABEL          keep the screen as it is now, labelled, for the contact sheet
 //   sheet write FILE         write the contact sheet as a PNG
+//   snapshot FILE            write the screen as it is now as a PNG
+//
+// All of them show the studio's one frame (Studio::frame).
 #include "device/sim/Simulator.h"
 #include "device/sim/Studio.h"
 
@@ -52,7 +55,7 @@ void installVideoCommands(Simulator& simulator) {
         if (c.size() != 2) throw c.error(usage);
         if (c.text(0) == "add") {
             if (!sim.host().isBooted()) throw c.error("'sheet add' needs a booted phone");
-            if (auto s = studio->sheet().add(c.text(1), studio->drawScreen()); !s.ok())
+            if (auto s = studio->sheet().add(c.text(1), studio->frame()); !s.ok())
                 throw c.error(s.error());
         } else if (c.text(0) == "write") {
             if (auto s = studio->sheet().writePng(c.text(1)); !s.ok()) throw c.error(s.error());
@@ -60,6 +63,14 @@ void installVideoCommands(Simulator& simulator) {
         } else {
             throw c.error(usage);
         }
+    });
+
+    simulator.addCommand("snapshot", [studio](Simulator& sim, const Command& c) {
+        c.expectWords(1, 1, "snapshot FILE.png");
+        if (!sim.host().isBooted())
+            throw c.error("'snapshot' needs a booted phone: run 'boot' first");
+        if (auto s = studio->frame().writePng(c.text(0)); !s.ok()) throw c.error(s.error());
+        sim.noteOutput("snapshot", c.text(0));
     });
 
     simulator.addAfterCommand([studio](Simulator&) { studio->afterCommand(); });

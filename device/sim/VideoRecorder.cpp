@@ -19,8 +19,8 @@ double clockNow() {
 
 } // namespace
 
-audio::Expected<std::unique_ptr<VideoRecorder>> VideoRecorder::start(const Options& options,
-                                                                     Capture capture) {
+audio::Expected<std::unique_ptr<VideoRecorder>>
+VideoRecorder::start(const Options& options, Capture capture, render::Renderer& renderer) {
     render::Scene first = capture();
     const int width = static_cast<int>(std::lround(first.size.width * first.scale));
     const int height = static_cast<int>(std::lround(first.size.height * first.scale));
@@ -29,15 +29,15 @@ audio::Expected<std::unique_ptr<VideoRecorder>> VideoRecorder::start(const Optio
     auto converter = FrameConverter::create((*encoder)->width(), (*encoder)->height());
     if (!converter) return Error{"video " + options.path + ": " + converter.error()};
     std::unique_ptr<VideoRecorder> recorder(
-        new VideoRecorder(options, std::move(capture), std::move(*encoder)));
+        new VideoRecorder(options, std::move(capture), renderer, std::move(*encoder)));
     recorder->converter_ = std::move(*converter);
     recorder->held_ = std::move(first);
     return recorder;
 }
 
-VideoRecorder::VideoRecorder(const Options& options, Capture capture,
+VideoRecorder::VideoRecorder(const Options& options, Capture capture, render::Renderer& renderer,
                              std::unique_ptr<VideoEncoder> encoder)
-    : options_(options), capture_(std::move(capture)),
+    : options_(options), capture_(std::move(capture)), renderer_(renderer),
       encoder_(std::make_unique<EncodingThread>(std::move(encoder))) {
     // The sound from now on: what the microphone heard before belongs to no frame.
     auto& mic = audio::AudioDevice::shared().microphone();
@@ -73,19 +73,8 @@ void VideoRecorder::encodeUntil(double clockTime) {
     const double due = (clockTime - startTime_) * options_.fps;
     bool wrote = false;
     while (double(encoder_->frames()) < due - 1e-6) {
-        if (!heldDrawn_) {
-            // Drawn and converted only where the screen changed since the last frame.
-            render::Status r = renderer_.render(held_);
-            heldDrawn_ = true;
-            if (!r.ok() && renderer_.pixels() == nullptr) {
-                problem_ = Error{"video " + options_.path + ": " + r.error()};
-                return;
-            }
-            if (Status c = converter_->update(renderer_); !c) {
-                problem_ = Error{"video " + options_.path + ": " + c.error()};
-                return;
-            }
-        }
+        drawHeld();
+        if (!problem_) return;
         if (Status s = encoder_->writeFrame(converter_->picture()); !s) {
             problem_ = s;
             return;
@@ -93,6 +82,19 @@ void VideoRecorder::encodeUntil(double clockTime) {
         wrote = true;
     }
     if (wrote && options_.progress) showProgress(false);
+}
+
+void VideoRecorder::drawHeld() {
+    if (heldDrawn_ || !problem_) return;
+    // Drawn and converted only where the screen changed since the last frame.
+    render::Status r = renderer_.render(held_);
+    heldDrawn_ = true;
+    if (!r.ok() && renderer_.pixels() == nullptr) {
+        problem_ = Error{"video " + options_.path + ": " + r.error()};
+        return;
+    }
+    if (Status c = converter_->update(renderer_); !c)
+        problem_ = Error{"video " + options_.path + ": " + c.error()};
 }
 
 Status VideoRecorder::stop() {

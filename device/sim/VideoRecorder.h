@@ -10,7 +10,8 @@
 // happen. Captured scenes are only drawn when a frame needs them, so several turns between two
 // frames cost one drawing, and a held picture that did not change is re-sent without drawing or
 // converting it again. Drawing and conversion touch only what changed since the last frame (the
-// renderer's damage), on this thread; the encoders run on an EncodingThread.
+// renderer's damage), on this thread; the encoders run on an EncodingThread. The renderer is the
+// studio's one renderer (Studio.h), so the window and snapshots show the very frame drawn here.
 //
 // The audio is every block the microphone hands its listeners from the start on, so the sound
 // track is the session's sound, sample for sample.
@@ -45,8 +46,8 @@ public:
 
     // Starts at the run loop's clock time; the screen's pixel size is taken from the first
     // captured scene.
-    static audio::Expected<std::unique_ptr<VideoRecorder>> start(const Options& options,
-                                                                 Capture capture);
+    static audio::Expected<std::unique_ptr<VideoRecorder>>
+    start(const Options& options, Capture capture, render::Renderer& renderer);
     // Abandons an unfinished recording: its file is removed.
     ~VideoRecorder();
     VideoRecorder(const VideoRecorder&) = delete;
@@ -54,9 +55,15 @@ public:
 
     // The clock (or the screen) moved without a run-loop turn: encode up to now and capture.
     void catchUp();
+    // The picture the next frame will show (the screen as the last turn left it), drawn into the
+    // renderer and converted, unless it is already.
+    void drawHeld();
     // Encodes up to the clock's time and completes the file under its name.
     audio::Status stop();
 
+    // The picture the encoder is handed for the frames from now on, as far as it is drawn (see
+    // drawHeld); null before the first drawing.
+    [[nodiscard]] const AVFrame* picture() const { return converter_->picture(); }
     // The first encoder failure since the start, or success.
     [[nodiscard]] const audio::Status& problem() const { return problem_; }
     [[nodiscard]] const std::string& path() const { return options_.path; }
@@ -65,15 +72,16 @@ public:
     [[nodiscard]] int fps() const { return options_.fps; }
 
 private:
-    VideoRecorder(const Options& options, Capture capture, std::unique_ptr<VideoEncoder> encoder);
+    VideoRecorder(const Options& options, Capture capture, render::Renderer& renderer,
+                  std::unique_ptr<VideoEncoder> encoder);
     void turnEnded();
     void encodeUntil(double clockTime);
     void showProgress(bool last);
 
     Options options_;
     Capture capture_;
+    render::Renderer& renderer_;
     std::unique_ptr<EncodingThread> encoder_;
-    render::Renderer renderer_;
     std::unique_ptr<FrameConverter> converter_;
     render::Scene held_;
     bool heldDrawn_ = false;

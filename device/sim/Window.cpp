@@ -56,11 +56,14 @@ Window::~Window() {
 
 void Window::show(const render::Renderer& frame) {
     if (frame.pixels() == nullptr) return;
-    // Only what the last render changed goes to the texture, which keeps the rest; the first
-    // frame, a frame of another renderer or one after renders that were not shown goes whole.
+    // Only what the last render changed goes to the texture, which keeps the rest (nothing when
+    // the frame was shown already); the first frame, a frame of another renderer or one after
+    // renders that were not shown goes whole.
     const int w = std::min(width_, frame.pixelWidth()), h = std::min(height_, frame.pixelHeight());
     render::PixelRect area{0, 0, w, h};
-    if (uploadedFrom_ == &frame && uploadedRender_ + 1 == frame.renderCount()) {
+    if (uploadedFrom_ == &frame && uploadedRender_ == frame.renderCount()) {
+        area = {0, 0, 0, 0};
+    } else if (uploadedFrom_ == &frame && uploadedRender_ + 1 == frame.renderCount()) {
         const render::PixelRect d = frame.damageBounds();
         const int x0 = std::max(0, d.x), y0 = std::max(0, d.y);
         const int x1 = std::min(w, d.x + d.width), y1 = std::min(h, d.y + d.height);

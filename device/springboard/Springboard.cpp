@@ -261,7 +261,8 @@ void Springboard::touch(UITouchPhase phase, CGPoint point) {
         if (!displayOn_) return; // the touch screen is off with the display
         loop()->perform([&] { noteUserActivity(backlightController_); });
     }
-    window_->sendTouch(phase, point);
+    // The touch screen: the lock screen's window and the windows above it (an alert's).
+    UIWindow::deliverScreenTouch(window_.get(), phase, point);
 }
 
 // ---- Event bodies ----

@@ -3,6 +3,7 @@
 #include "platform/ui/DelegateCall.h"
 #include "platform/ui/NativeClass.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +38,35 @@ std::vector<Ref<UIAlertView>>& visibleList() {
     return *list;
 }
 
+// How much the dimming view darkens what lies behind an alert.
+constexpr double kDimmingAlpha = 0.4;
+
+Ref<UIWindow>& alertWindowSlot() {
+    static auto* slot = new Ref<UIWindow>; // for the life of the process, made on first use
+    return *slot;
+}
+
+// The alert window, made when the first alert shows, sized to the screen with its dimming view.
+UIWindow* preparedAlertWindow() {
+    Ref<UIWindow>& window = alertWindowSlot();
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    if (!window) {
+        window = make<UIWindow>(screen);
+        window->setWindowLevel(UIWindowLevelAlert);
+        Ref<UIView> dimming = make<UIView>(screen);
+        dimming->setBackgroundColor(UIColor::colorWithWhite(0, kDimmingAlpha).get());
+        window->addSubview(dimming);
+    }
+    window->setFrame(screen);
+    window->subviews().front()->setFrame(CGRectMake(0, 0, screen.size.width, screen.size.height));
+    return window.get();
+}
+
 } // namespace
+
+UIWindow* UIAlertView::alertWindow() {
+    return alertWindowSlot().get();
+}
 
 UIAlertView::UIAlertView() : titleLabel_(make<UILabel>()), messageLabel_(make<UILabel>()) {
     setBackgroundColor(UIColor::colorWithWhite(0.97, 1).get());
@@ -230,6 +259,9 @@ void UIAlertView::nativeLayoutSubviews() {
 void UIAlertView::show() {
     if (isVisible()) return;
     visibleList().emplace_back(this);
+    UIWindow* window = preparedAlertWindow();
+    window->addSubview(this);
+    window->setHidden(false);
     setNeedsLayout();
     layoutIfNeeded();
     const CGRect screen = UIScreen::mainScreen()->bounds();
@@ -261,6 +293,8 @@ void UIAlertView::dismiss(std::int64_t index, bool clicked) {
     Ref<UIAlertView> keep(this);
     auto& list = visibleList();
     list.erase(std::find(list.begin(), list.end(), keep));
+    removeFromSuperview();
+    if (list.empty()) alertWindowSlot()->setHidden(true);
     for (const Ref<UITextField>& f : fields_)
         f->resignFirstResponder();
     if (clicked) {

@@ -7,9 +7,11 @@
 // default style (0) none.
 //
 // `show()` puts the alert on screen: it joins the process-wide list of visible alerts, topmost
-// last, which holds it strongly while it is shown. The simulated device draws the alerts of that
-// list (each is a view laid out in the middle of the screen, with labels, fields and buttons) and
-// turns the user's tap on a button into `clickButtonAtIndex`. That takes the alert off screen and
+// last, which holds it strongly while it is shown, and becomes a subview of the alert window, a
+// window above the normal ones (UIWindow.h) that is visible while any alert is: a dimming view over
+// the whole screen, then the alerts, each laid out in the middle of the screen with its labels,
+// fields and buttons. Drawn and hit-tested as every other window, it takes every new touch while
+// it is shown; a touch on a button is `clickButtonAtIndex`. That takes the alert off screen and
 // then sends the delegate (weak), through the runtime, `alertView:clickedButtonAtIndex:`
 // ("v@:@q"), then `alertView:willDismissWithButtonIndex:` and
 // `alertView:didDismissWithButtonIndex:` ("v@:@q", each only when it responds). A delegate
@@ -27,6 +29,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+class UIWindow;
 
 enum UIAlertViewStyle : std::int64_t {
     UIAlertViewStyleDefault = 0,
@@ -87,6 +91,9 @@ public:
     void dismissWithClickedButtonIndex(std::int64_t index, bool animated);
     // The visible alerts, topmost last.
     static std::vector<Ref<UIAlertView>> visibleAlerts();
+    // The window the alerts are shown in, once an alert has been shown (else null); hidden while
+    // no alert is.
+    static UIWindow* alertWindow();
 
     // ---- The device ----
     // The user tapping button `index` of a visible alert (see the header comment). False, with

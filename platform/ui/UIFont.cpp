@@ -38,3 +38,22 @@ std::string UIFont::description() const {
     os << "<UIFont: font-family: \"" << name_ << "\"; font-size: " << size_ << "pt>";
     return os.str();
 }
+
+namespace {
+UIFont::TextMeasurer& measurerSlot() {
+    static auto* slot = new UIFont::TextMeasurer; // for the life of the process
+    return *slot;
+}
+} // namespace
+
+void UIFont::setTextMeasurer(TextMeasurer measurer) {
+    measurerSlot() = std::move(measurer);
+}
+
+double UIFont::widthOfText(std::string_view text) const {
+    if (const TextMeasurer& measure = measurerSlot()) return measure(text, size_, isBold());
+    std::size_t characters = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++characters;
+    return 0.55 * size_ * double(characters);
+}

@@ -4,7 +4,9 @@
 
 #include "platform/runtime/Object.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 class UIFont : public NSObject {
     RT_DECLARE_CLASS(UIFont)
@@ -23,6 +25,13 @@ public:
     [[nodiscard]] double pointSize() const { return size_; }
     [[nodiscard]] bool isBold() const;
     [[nodiscard]] Ref<UIFont> fontWithSize(double size) const;
+
+    // How far a line of the text advances in this font, in points: measured by the text measurer
+    // the device installs (its renderer's, so that what is measured is what is drawn), or
+    // estimated at 0.55 of the size a character without one.
+    [[nodiscard]] double widthOfText(std::string_view text) const;
+    using TextMeasurer = std::function<double(std::string_view text, double size, bool bold)>;
+    static void setTextMeasurer(TextMeasurer measurer);
 
     [[nodiscard]] bool isEqual(const NSObject* other) const override;
     [[nodiscard]] std::string description() const override;

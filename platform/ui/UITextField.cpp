@@ -24,9 +24,13 @@ std::size_t characterCount(const std::string& text) {
 }
 } // namespace
 
-UITextField::UITextField() : label_(make<UILabel>()) {
+UITextField::UITextField() : label_(make<UILabel>()), caret_(make<UIView>()) {
     setOpaque(false);
     addSubview(label_);
+    caret_->setBackgroundColor(UIColor::colorWithRed(0.0, 0.48, 1.0, 1).get());
+    caret_->setUserInteractionEnabled(false);
+    caret_->setHidden(true);
+    addSubview(caret_);
     updateLabel();
 }
 
@@ -70,6 +74,8 @@ bool UITextField::becomeFirstResponder() {
     Ref<UITextField> keep(this);
     if (Ref<UITextField> previous = editingSlot().lock()) previous->resignFirstResponder();
     editingSlot() = this;
+    caret_->setHidden(false);
+    setNeedsLayout();
     sendActionsForControlEvents(UIControlEventEditingDidBegin);
     return true;
 }
@@ -78,6 +84,7 @@ bool UITextField::resignFirstResponder() {
     if (!isEditing()) return true;
     Ref<UITextField> keep(this);
     editingSlot() = nullptr;
+    caret_->setHidden(true);
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
     return true;
 }
@@ -119,11 +126,17 @@ void UITextField::updateLabel() {
         label_->setText(shown);
         label_->setTextColor(textColor_);
     }
+    setNeedsLayout();
 }
 
 void UITextField::nativeLayoutSubviews() {
     const CGSize s = bounds().size;
     label_->setFrame(CGRectMake(kTextInset, 0, std::max(0.0, s.width - 2 * kTextInset), s.height));
+    // The caret after the text shown (none of the placeholder), as tall as a line of the font.
+    const double size = font()->pointSize();
+    const double after = text_.empty() ? 0 : font()->widthOfText(label_->text());
+    caret_->setFrame(
+        CGRectMake(kTextInset + after + 1, (s.height - size * 1.2) / 2, 2, size * 1.2));
 }
 
 std::string UITextField::descriptionDetails() const {

@@ -9,7 +9,9 @@
 // makes it the editing field.
 //
 // The field draws itself with a label subview: the text (bullets when the entry is secure), or the
-// placeholder in grey while the text is empty.
+// placeholder in grey while the text is empty; while it edits, a caret view stands after the text
+// (measured with UIFont::widthOfText), steady rather than blinking, so that every frame of one
+// moment is the same.
 #pragma once
 
 #include "platform/ui/UIControl.h"
@@ -89,6 +91,7 @@ private:
     void updateLabel();
 
     Ref<UILabel> label_;
+    Ref<UIView> caret_;
     std::string text_;
     std::string placeholder_;
     Ref<UIColor> textColor_ = UIColor::blackColor();

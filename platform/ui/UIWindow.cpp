@@ -1,6 +1,5 @@
 #include "platform/ui/UIWindow.h"
 
-#include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIEvent.h"
 #include "platform/ui/UIGestureRecognizer.h"
 #include "platform/ui/UIScreen.h"
@@ -8,10 +7,25 @@
 
 #include "platform/foundation/RunLoop.h"
 
+#include <algorithm>
+#include <utility>
+
 RT_DEFINE_CLASS(UIWindow, UIView)
 
 namespace {
 Weak<UIWindow>& keySlot() {
+    static auto* slot = new Weak<UIWindow>; // for the life of the process
+    return *slot;
+}
+
+// Every live window, in the order made.
+std::vector<UIWindow*>& allWindows() {
+    static auto* windows = new std::vector<UIWindow*>; // for the life of the process
+    return *windows;
+}
+
+// The window that took the screen's touch-down, until the touch ends.
+Weak<UIWindow>& touchedSlot() {
     static auto* slot = new Weak<UIWindow>; // for the life of the process
     return *slot;
 }
@@ -21,9 +35,69 @@ UIWindow::UIWindow() : UIWindow(UIScreen::mainScreen()->bounds()) {}
 
 UIWindow::UIWindow(CGRect frame) : UIView(frame) {
     setHidden(true);
+    allWindows().push_back(this);
 }
 
-UIWindow::~UIWindow() = default;
+UIWindow::~UIWindow() {
+    auto& windows = allWindows();
+    windows.erase(std::find(windows.begin(), windows.end(), this));
+}
+
+std::vector<UIWindow*> UIWindow::windowsFrom(const UIWindow* base) {
+    std::vector<UIWindow*> out;
+    if (!base) return out;
+    for (UIWindow* w : allWindows())
+        if (!w->isHidden() && (w == base || w->level_ > base->level_)) out.push_back(w);
+    std::stable_sort(out.begin(), out.end(),
+                     [](const UIWindow* a, const UIWindow* b) { return a->level_ < b->level_; });
+    return out;
+}
+
+Ref<UIView> UIWindow::hitTestScreen(const UIWindow* base, CGPoint point) {
+    const std::vector<UIWindow*> windows = windowsFrom(base);
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        const CGRect f = (*it)->frame();
+        if (Ref<UIView> hit =
+                (*it)->hitTest(CGPointMake(point.x - f.origin.x, point.y - f.origin.y), nullptr))
+            return hit;
+    }
+    return nullptr;
+}
+
+UITouch* UIWindow::screenTouch() {
+    Ref<UIWindow> touched = touchedSlot().lock();
+    return touched ? touched->activeTouch() : nullptr;
+}
+
+void UIWindow::deliverScreenTouch(UIWindow* base, UITouchPhase phase, CGPoint point) {
+    auto inWindow = [&](UIWindow* w) {
+        const CGRect f = w->frame();
+        return CGPointMake(point.x - f.origin.x, point.y - f.origin.y);
+    };
+    Ref<UIWindow> touched = touchedSlot().lock();
+    if (phase != UITouchPhaseBegan) {
+        if (!touched) return; // a move or lift without a touch-down is ignored
+        touched->sendTouch(phase, inWindow(touched.get()));
+        if (phase == UITouchPhaseEnded || phase == UITouchPhaseCancelled) touchedSlot() = nullptr;
+        return;
+    }
+    // The windows over the base are asked top down; the base, when none takes the touch,
+    // hit-tests it itself as it delivers it (once, with the touch's event).
+    Ref<UIWindow> target;
+    Ref<UIView> hit;
+    const std::vector<UIWindow*> windows = windowsFrom(base);
+    for (auto it = windows.rbegin(); it != windows.rend() && !target; ++it) {
+        if (*it == base) break;
+        if ((hit = (*it)->hitTest(inWindow(*it), nullptr))) target = *it;
+    }
+    if (!target) target = base;
+    if (touched && touched != target && touched->activeTouch())
+        touched->sendTouch(UITouchPhaseCancelled, inWindow(touched.get()));
+    touchedSlot() = target.get();
+    if (!target) return;
+    target->presetHit_ = hit;
+    target->sendTouch(UITouchPhaseBegan, inWindow(target.get()));
+}
 
 void UIWindow::makeKeyAndVisible() {
     setHidden(false);
@@ -94,13 +168,7 @@ void UIWindow::begin(CGPoint location, double now) {
     event_ = make<UIEvent>(touch_.get());
     Ref<UITouch> touch = touch_;
     Ref<UIEvent> event = event_;
-    // An alert on screen is modal: the touch goes to the topmost alert (its buttons) or nowhere,
-    // never to the views and recognisers of the window below it.
-    const std::vector<Ref<UIAlertView>> alerts = UIAlertView::visibleAlerts();
-    Ref<UIView> hit =
-        alerts.empty()
-            ? hitTest(location, event)
-            : alerts.back()->hitTest(alerts.back()->convertPointFromView(location, this), event);
+    Ref<UIView> hit = presetHit_ ? std::exchange(presetHit_, nullptr) : hitTest(location, event);
     touch->begin(this, hit, location, now);
     viewTouchCancelled_ = false;
     recognizers_.clear();

@@ -9,11 +9,17 @@
 // (hitTest:withEvent: through the runtime) and the touch keeps that view until it lifts. Every
 // phase goes first to the gesture recognisers that accepted the touch (those of the hit view and
 // of its ancestors), then to the hit view's responder calls, unless a recogniser has claimed the
-// touch (see UIGestureRecognizer.h). While an alert is shown (UIAlertView.h) a touch-down is
-// the topmost alert's: it hit-tests that alert, so its buttons take the touch and nothing in the
-// window sees it; a touch that began before the alert appeared goes on to its end. After the turn that delivers the lift or cancellation, the
+// touch (see UIGestureRecognizer.h). After the turn that delivers the lift or cancellation, the
 // recognisers go back to possible. A touch-down while a touch is still down first cancels the old
 // one.
+//
+// The screen: windows stack by level (an alert window above the normal ones), windows of one
+// level in the order they were made. The device's touch screen (`deliverScreenTouch`) gives a
+// touch-down to the topmost visible window whose hit-test finds a view under the finger, and the
+// touch's later phases to that same window. An alert window's dimming view fills the screen, so
+// while an alert is shown (UIAlertView.h) every new touch is the alert window's: the alert's
+// buttons take it and nothing below sees it; a touch that began before the alert appeared goes on
+// to its end in its own window.
 #pragma once
 
 #include "platform/ui/UITouch.h"
@@ -24,6 +30,10 @@
 class UIEvent;
 class UIGestureRecognizer;
 class UIViewController;
+
+using UIWindowLevel = double;
+inline constexpr UIWindowLevel UIWindowLevelNormal = 0;
+inline constexpr UIWindowLevel UIWindowLevelAlert = 2000;
 
 class UIWindow : public UIView {
     RT_DECLARE_CLASS(UIWindow)
@@ -42,6 +52,21 @@ public:
     [[nodiscard]] UIViewController* rootViewController() const { return root_.get(); }
     void setRootViewController(UIViewController* controller);
 
+    [[nodiscard]] UIWindowLevel windowLevel() const { return level_; }
+    void setWindowLevel(UIWindowLevel level) { level_ = level; }
+
+    // The visible windows at `base`'s level or above, back to front: `base` and the windows
+    // stacked over it (an alert window). `base` itself only when it is visible.
+    static std::vector<UIWindow*> windowsFrom(const UIWindow* base);
+    // The view a touch at a point of the screen would land on: the hit-test of the topmost of
+    // those windows that finds one, or null.
+    static Ref<UIView> hitTestScreen(const UIWindow* base, CGPoint pointOnScreen);
+    // The device's touch screen, one finger at a point in screen coordinates, over `base` and the
+    // windows above it (see the header comment).
+    static void deliverScreenTouch(UIWindow* base, UITouchPhase phase, CGPoint pointOnScreen);
+    // The finger down on the touch screen (in whichever window took it), or null.
+    [[nodiscard]] static UITouch* screenTouch();
+
     // The device's touch input: one finger, at a point in window coordinates.
     void sendTouch(UITouchPhase phase, CGPoint locationInWindow);
     // The finger that is down, or null.
@@ -56,7 +81,9 @@ private:
     void finishTouch();
     void cancelViewTouch();
 
+    UIWindowLevel level_ = UIWindowLevelNormal;
     Ref<UIViewController> root_;
+    Ref<UIView> presetHit_; // the screen's hit-test of the next touch-down, when it made one
     Ref<UITouch> touch_;
     Ref<UIEvent> event_;
     std::vector<Ref<UIGestureRecognizer>> recognizers_; // those following the current touch

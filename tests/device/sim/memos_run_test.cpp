@@ -191,6 +191,80 @@ TEST(MemosRun, AHeldPressRecordsAndTheSavePromptKeepsOrDropsTheMemo) {
     EXPECT_EQ(listed(dropped, kRecordings), std::vector<std::string>{"Recording 1.m4a"});
 }
 
+// A view of a dump whose class is `cls` and whose label (or a label among its subviews) reads
+// `text`, with its frame on the screen; null when there is none.
+const json* findView(const json& view, const std::string& cls, const std::string& text, double x,
+                     double y, double* left, double* top) {
+    const double vx = x + view["frame"][0].get<double>();
+    const double vy = y + view["frame"][1].get<double>();
+    auto reads = [&](const json& v) {
+        if (v.contains("text") && v["text"] == text) return true;
+        for (const auto& sub : v["subviews"])
+            if (sub.contains("text") && sub["text"] == text) return true;
+        return false;
+    };
+    if (view["class"] == cls && reads(view)) {
+        *left = vx;
+        *top = vy;
+        return &view;
+    }
+    // The subviews sit in the view's bounds, shifted by their origin.
+    const double bx = vx - view["bounds"][0].get<double>();
+    const double by = vy - view["bounds"][1].get<double>();
+    for (const auto& sub : view["subviews"])
+        if (const json* hit = findView(sub, cls, text, bx, by, left, top)) return hit;
+    return nullptr;
+}
+
+// The save prompt is a view of the alert window: the dimming view over the whole screen, then the
+// alert with its field (editing) and buttons. A script's `tap` goes through the windows' hit-test
+// as a finger does: beside the alert it does nothing, on "Yes" it saves the memo.
+TEST(MemosRun, TheSavePromptIsAViewOfTheAlertWindowAndATapOnYesSavesTheMemo) {
+    const std::string prompt = kSetUp + "press 160 284 1s\n";
+    SimRun first;
+    ASSERT_EQ(run(first, prompt + "dump {prompt}\n").exitCode, 0);
+    const json shown = dump(first, "prompt");
+    ASSERT_EQ(shown["windows"].size(), 1u) << "the alert window above the lock screen's";
+    const json& window = shown["windows"][0];
+    ASSERT_GE(window["subviews"].size(), 2u);
+    const json& dimming = window["subviews"][0];
+    EXPECT_EQ(dimming["frame"], json({0.0, 0.0, W, H}));
+    EXPECT_DOUBLE_EQ(dimming["backgroundColor"][3].get<double>(), 0.4);
+    EXPECT_EQ(window["subviews"][1]["class"], "UIAlertView");
+    double x = 0, y = 0;
+    const json* field = findView(window, "UITextField", "Recording 1", 0, 0, &x, &y);
+    ASSERT_TRUE(field) << window.dump();
+    EXPECT_TRUE((*field)["editing"].get<bool>());
+    const json* yes = findView(window, "UIButton", "Yes", 0, 0, &x, &y);
+    ASSERT_TRUE(yes) << window.dump();
+    const double yesX = x + (*yes)["frame"][2].get<double>() / 2;
+    const double yesY = y + (*yes)["frame"][3].get<double>() / 2;
+    ASSERT_NE(findView(window, "UIButton", "No", 0, 0, &x, &y), nullptr);
+    EXPECT_GT(yesY, H / 3) << "the alert is in the middle of the screen";
+    EXPECT_LT(yesY, 2 * H / 3);
+
+    SimRun sim;
+    const std::string ls = std::string("ls ") + kRecordings + "\n";
+    auto r = run(sim, prompt + "tap 20 40\ndump {beside}\n" + "tap " + std::to_string(yesX) + " " +
+                          std::to_string(yesY) + "\n" + ls + "dump {saved}\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    const json beside = dump(sim, "beside");
+    EXPECT_EQ(beside["alerts"].size(), 1u) << "a tap beside the alert leaves it up";
+    const json saved = dump(sim, "saved");
+    EXPECT_TRUE(saved["alerts"].empty());
+    EXPECT_TRUE(saved["windows"].empty()) << "no alert: its window goes";
+    EXPECT_EQ(listed(saved, kRecordings), std::vector<std::string>{"Recording 1.m4a"});
+    EXPECT_TRUE(exists(sim, memo("Recording 1")));
+
+    // `tap-button` finds the alert's buttons among the screen's and taps one as a finger would.
+    SimRun third;
+    r = run(third, prompt + "tap-button No\n" + ls + "dump {dropped}\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    const json dropped = dump(third, "dropped");
+    EXPECT_TRUE(dropped["alerts"].empty());
+    EXPECT_TRUE(listed(dropped, kRecordings).empty());
+}
+
 TEST(MemosRun, OnlyAPressInTheMiddleThirdRecords) {
     struct Case {
         double y;

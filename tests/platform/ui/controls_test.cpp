@@ -130,6 +130,36 @@ TEST(AlertView, ClickingTakesTheAlertOffScreenAndTellsTheDelegate) {
     EXPECT_TRUE(UIAlertView::visibleAlerts().empty());
 }
 
+// The shown alert's field edits with a caret after its text: hidden before, moving on with what
+// is typed (measured by the installed measure), hidden again when the alert goes.
+TEST(AlertView, TheShownFieldEditsWithACaretAfterItsText) {
+    UIFont::setTextMeasurer([](std::string_view text, double, bool) { return 10.0 * text.size(); });
+    Ref<UIAlertView> alert = savePrompt(nullptr);
+    alert->setAlertViewStyle(2);
+    UITextField* field = alert->textFieldAtIndex(0);
+    auto caret = [&]() -> UIView* {
+        field->layoutIfNeeded();
+        for (const Ref<UIView>& v : field->subviews())
+            if (!cast<UILabel>(v.get())) return v.get();
+        return nullptr;
+    };
+    ASSERT_TRUE(caret());
+    EXPECT_TRUE(caret()->isHidden());
+    alert->show();
+    ASSERT_TRUE(field->isEditing());
+    EXPECT_FALSE(caret()->isHidden());
+    const double empty = caret()->frame().origin.x;
+    field->insertText("abc");
+    EXPECT_DOUBLE_EQ(caret()->frame().origin.x, empty + 30);
+    field->deleteBackward();
+    EXPECT_DOUBLE_EQ(caret()->frame().origin.x, empty + 20);
+    EXPECT_EQ(field->window(), UIAlertView::alertWindow());
+    alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_TRUE(caret()->isHidden());
+    EXPECT_EQ(field->window(), nullptr);
+    UIFont::setTextMeasurer(nullptr);
+}
+
 TEST(AlertView, ADelegateWithoutTheClickMethodIsSkippedWithOneLogLine) {
     Class plain =
         uitest::runtimeClass("ControlsSilentDelegate", NSObject::nativeClass(), [](Class) {});
@@ -349,6 +379,8 @@ TEST_F(TableView, ATapOnARowThroughTheWindowSelectsItAndADragDoesNot) {
     EXPECT_FALSE(cells[0]->isHighlighted());
 }
 
+// The touch screen: the alert window (its dimming view and the alert) lies over the window and
+// takes every new touch; its buttons answer them.
 TEST_F(TableView, AShownAlertTakesEveryNewTouchAndItsButtonsAnswerIt) {
     Ref<UIWindow> window = make<UIWindow>();
     window->makeKeyAndVisible();
@@ -363,19 +395,24 @@ TEST_F(TableView, AShownAlertTakesEveryNewTouchAndItsButtonsAnswerIt) {
         CGPointMake(b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2), nullptr);
 
     calls.clear();
-    window->sendTouch(UITouchPhaseBegan, {10, 150}); // on row 1, beside the alert
-    window->sendTouch(UITouchPhaseEnded, {10, 150});
+    UIWindow::deliverScreenTouch(window.get(), UITouchPhaseBegan,
+                                 {10, 150}); // on row 1, beside the alert
+    UIWindow::deliverScreenTouch(window.get(), UITouchPhaseEnded, {10, 150});
     EXPECT_TRUE(calls.empty()) << "the table below the alert saw the touch";
     EXPECT_TRUE(alert->isVisible());
+    ASSERT_TRUE(UIAlertView::alertWindow());
+    EXPECT_EQ(UIWindow::windowsFrom(window.get()),
+              (std::vector<UIWindow*>{window.get(), UIAlertView::alertWindow()}));
 
-    window->sendTouch(UITouchPhaseBegan, onYes);
-    window->sendTouch(UITouchPhaseEnded, onYes);
+    UIWindow::deliverScreenTouch(window.get(), UITouchPhaseBegan, onYes);
+    UIWindow::deliverScreenTouch(window.get(), UITouchPhaseEnded, onYes);
     EXPECT_EQ(calls, (std::vector<std::string>{"clicked 2", "didDismiss 2"}));
     EXPECT_FALSE(alert->isVisible());
+    EXPECT_TRUE(UIAlertView::alertWindow()->isHidden()) << "no alert: the window goes";
 
     calls.clear();
-    window->sendTouch(UITouchPhaseBegan, {10, 150});
-    window->sendTouch(UITouchPhaseEnded, {10, 150});
+    UIWindow::deliverScreenTouch(window.get(), UITouchPhaseBegan, {10, 150});
+    UIWindow::deliverScreenTouch(window.get(), UITouchPhaseEnded, {10, 150});
     EXPECT_EQ(calls, (std::vector<std::string>{"willSelect 0:1", "didSelect 0:1"}));
 }
 
