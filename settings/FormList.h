@@ -41,7 +41,12 @@ inline constexpr std::array kForms = {ONDALINE_FORMS(ONDALINE_FORM_INFO)};
 
 inline constexpr std::size_t kFormCount = kForms.size();
 // The most element views a form uses.
-inline constexpr std::size_t kMaxElements = 13;
+inline constexpr std::size_t kMaxElements = [] {
+    std::size_t most = 0;
+    for (const FormInfo& info : kForms)
+        most = info.elementCount > most ? info.elementCount : most;
+    return most;
+}();
 inline constexpr float kBaseLevelOffset = 42.0f;
 
 constexpr const FormInfo& formInfo(Form form) {
