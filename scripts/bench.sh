@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+. scripts/release-config.sh
+configure_release
 cmake --build build/release -j "$(nproc)"
 for b in build/release/bin/bench_*; do
     echo "== $b"
