@@ -50,10 +50,10 @@ bool Filter::matches(const Process& process) const {
 }
 
 foundation::Expected<Filter> readFilter(const std::string& phonePath) {
-    Ref<NSDictionary> root = cast<NSDictionary>(foundation::plist::readFile(phonePath));
-    if (!root) {
-        return foundation::Error{"it is not a property list (XML or binary)"};
-    }
+    foundation::Expected<Ref<NSObject>> read = foundation::plist::readFileWithError(phonePath);
+    if (!read) return foundation::Error{read.error()};
+    Ref<NSDictionary> root = cast<NSDictionary>(read->get());
+    if (!root) return foundation::Error{"its root is not a dictionary"};
     auto* filter = cast<NSDictionary>(root->objectForKey("Filter"));
     if (!filter) {
         return foundation::Error{"it has no Filter dictionary"};

@@ -9,8 +9,8 @@
 // name, through the runtime), `Executables` the process's executable name. Every kind present must
 // match, unless `Mode` is "Any", when one is enough. A filter that names no kind matches nothing.
 //
-// Filters are read with the platform's property-list reader, so they may be XML or binary
-// property lists (what libplist reads); the old text form is not read.
+// Filters are read with the platform's property-list reader, so they may be in any encoding the
+// phone reads: XML, binary or the old text form.
 #pragma once
 
 #include "platform/foundation/Expected.h"

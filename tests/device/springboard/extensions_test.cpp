@@ -49,17 +49,20 @@ TEST_F(ExtensionsTest, OnlyLibrariesWhoseFilterNamesTheHostAreLoadedInNameOrder)
     addLibrary("Alpha", filter("Executables", "SpringBoard"));
     addLibrary("Other", filter("Bundles", "com.apple.Preferences"));
     addLibrary("Bare", "");
-    addLibrary("Broken", "{Filter = {Bundles = (\"com.apple.springboard\");};}"); // text form
+    addLibrary("Text", "{ Filter = { Bundles = ( \"com.apple.springboard\" ); }; }");
+    addLibrary("Broken", "{ Filter = {\n Bundles = ( \"com.apple.springboard\"; }; }");
     const auto fifo = root.host(kFolder + "/Pipe.so");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     root.write(kFolder + "/Pipe.plist", filter("Bundles", "com.apple.springboard"));
     auto& sb = boot();
     EXPECT_TRUE(sb.isAddonLoaded());
     EXPECT_EQ(sb.loadedExtensions(),
-              (std::vector<std::string>{kFolder + "/Alpha.so", kFolder + "/Zeta.so"}));
-    EXPECT_EQ(logCount("probe: installed"), 2u);
+              (std::vector<std::string>{kFolder + "/Alpha.so", kFolder + "/Text.so",
+                                        kFolder + "/Zeta.so"}));
+    EXPECT_EQ(logCount("probe: installed"), 3u);
     EXPECT_EQ(logCount("skipped " + kFolder + "/Bare.so: it has no filter Bare.plist"), 1u);
-    EXPECT_EQ(logCount("skipped " + kFolder + "/Broken.so: its filter Broken.plist cannot be read"),
+    EXPECT_EQ(logCount("skipped " + kFolder + "/Broken.so: its filter Broken.plist cannot be read: "
+                       "line 2: expected ',' or ')' in the array, found ';'"),
               1u);
     EXPECT_EQ(logCount("skipped " + kFolder + "/Pipe.so: it is not a regular file"), 1u);
     EXPECT_EQ(logCount("Other.so"), 0u); // a filter for another process is no news
@@ -69,9 +72,10 @@ TEST_F(ExtensionsTest, OnlyLibrariesWhoseFilterNamesTheHostAreLoadedInNameOrder)
     std::filesystem::remove(root.host(kFolder + "/Zeta.so"));
     const springboard::Status status = sb.respring();
     ASSERT_TRUE(status.ok()) << status.error();
-    EXPECT_EQ(logCount("probe: unloaded"), 2u);
-    EXPECT_EQ(logCount("probe: installed, load 1"), 1u);
-    EXPECT_EQ(sb.loadedExtensions(), std::vector<std::string>{kFolder + "/Alpha.so"});
+    EXPECT_EQ(logCount("probe: unloaded"), 3u);
+    EXPECT_EQ(logCount("probe: installed, load 1"), 2u);
+    EXPECT_EQ(sb.loadedExtensions(),
+              (std::vector<std::string>{kFolder + "/Alpha.so", kFolder + "/Text.so"}));
 }
 
 TEST_F(ExtensionsTest, AHostWithoutTheFolderBootsWithNoAddon) {
@@ -109,7 +113,8 @@ TEST_F(HostTest, FiltersOfTheWrongShapeAreNotRead) {
         const char* text;
         const char* problem;
     } cases[] = {
-        {"<plist version=\"1.0\"><array/></plist>", "it is not a property list"},
+        {"<plist version=\"1.0\"><array/></plist>", "its root is not a dictionary"},
+        {"{ Filter = { Bundles = ( a ) }", "line 1: the dictionary opened here is not closed"},
         {"<plist version=\"1.0\"><dict/></plist>", "it has no Filter dictionary"},
         {"<plist version=\"1.0\"><dict><key>Filter</key><dict><key>Bundles</key>"
          "<string>com.apple.springboard</string></dict></dict></plist>",
