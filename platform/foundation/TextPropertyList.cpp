@@ -430,6 +430,9 @@ private:
                 ++line_;
                 code = '\n';
                 break;
+            case '\0':
+                code = 0; // refused below
+                break;
             default:
                 // \\ \" \' and any other character stand for themselves; a byte of a UTF-8
                 // sequence is copied as it is and checked with the rest of the string.

@@ -227,6 +227,8 @@ TEST(TextPropertyList, MalformedTextIsAnErrorWithItsLine) {
         {"an escaped NUL", "{ a = \"x\\000\"; }", "line 1: a string holds a NUL character"},
         {"a NUL unit", "{ a = \"x\\U0\"; }", "line 1: a string holds a NUL character"},
         {"a raw NUL", std::string("{ a = \"x\0\"; }", 13), "line 1: a string holds a NUL character"},
+        {"an escaped raw NUL", std::string("{ a = \"x\\\0\"; }", 14),
+         "line 1: a string holds a NUL character"},
         {"\\U without digits", "{ a = \"\\Ux\"; }", "line 1: \\U in a string is not followed by hex digits"},
         {"a string that is not UTF-8", "{\n a = \"\xC3(\"; }", "line 2: the string that starts here is not UTF-8"},
         {"broken UTF-16", std::string("\xFF\xFE{\0\x00\xD8", 6), "line 1: the text starts as UTF-16"},
