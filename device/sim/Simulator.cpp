@@ -461,6 +461,11 @@ json Simulator::state() const {
     j["backlight"] = host_->backlightFactor();
     j["page"] = host_->isBooted() ? host_->currentPage() : 0;
     j["locked"] = host_->isLocked();
+    // Who the host is to the add-on world: what the hooking framework decides filters against.
+    const substrate::Process& identity = springboard::hostIdentity();
+    j["host"] = {{"executable", identity.executable},
+                 {"bundles", identity.bundleIdentifiers},
+                 {"coreFoundationVersion", identity.coreFoundationVersion}};
     IvarNamer namer = [this](UIView* v) { return host_->ivarNameOf(v); };
     j["views"] = host_->isBooted() ? dumpView(host_->window(), namer) : json(nullptr);
     // The windows stacked over the lock screen's (the alert window: its dimming view, the alerts

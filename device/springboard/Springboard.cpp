@@ -71,7 +71,7 @@ Status Springboard::bootInTurn() {
     camera_.reset();
 
     Status status;
-    (void)extensions_.loadAll({kHostBundles, kHostExecutable}); // nothing is loaded yet
+    (void)extensions_.loadAll(hostIdentity()); // nothing is loaded yet
     if (!config_.addonPath.empty()) {
         status = addon_.load(config_.addonPath);
         if (!status) foundation::SystemLog::shared().write("springboard: " + status.error());

@@ -20,6 +20,7 @@
 #include "device/springboard/AddonLoader.h"
 #include "device/springboard/Backlight.h"
 #include "device/springboard/CameraPage.h"
+#include "device/springboard/HostIdentity.h"
 #include "device/springboard/Status.h"
 #include "device/springboard/Wallpaper.h"
 #include "platform/substrate/ExtensionLoader.h"
@@ -32,13 +33,6 @@
 #include <vector>
 
 namespace springboard {
-
-// What the hooking framework matches the host's add-on filters against: the host's bundle and
-// those of the frameworks it runs on (the platform's UIKit and Foundation).
-inline constexpr const char* kHostBundleIdentifier = "com.apple.springboard";
-inline constexpr const char* kHostExecutable = "SpringBoard";
-inline const std::vector<std::string> kHostBundles = {kHostBundleIdentifier, "com.apple.UIKit",
-                                                      "com.apple.Foundation"};
 
 struct Configuration {
     // Set as the device root at boot when not empty; otherwise the root already set is used.

@@ -9,8 +9,12 @@
 #include "platform/foundation/NSNumber.h"
 #include "platform/foundation/ParsedFileCache.h"
 #include "platform/foundation/PlistGuard.h"
+#include "platform/foundation/TextPropertyList.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
@@ -172,21 +176,41 @@ plist_t build(const NSObject* o, int depth, bool wholeSeconds) {
 }
 
 // Parses bytes the caller owns; appends a terminating zero for the XML reader's sake.
-Ref<NSObject> parseOwned(std::vector<std::uint8_t>& bytes, Root root) {
-    if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max() - 1) return nullptr;
+Expected<Ref<NSObject>> parseOwned(std::vector<std::uint8_t>& bytes, Root root) {
+    if (bytes.empty()) return Error{"it is empty"};
+    if (bytes.size() > std::numeric_limits<uint32_t>::max() - 1) return Error{"it is too large"};
     plist_t node = nullptr;
     const auto length = static_cast<uint32_t>(bytes.size());
-    if (isBinary(bytes)) {
-        if (!checkBinary(bytes, {kMaxDepth, kMaxObjects})) return nullptr;
+    switch (encodingOf(bytes)) {
+    case Encoding::Text:
+        return parseText(bytes, root, kMaxDepth);
+    case Encoding::Binary:
+        if (!checkBinary(bytes, {kMaxDepth, kMaxObjects}))
+            return Error{"it is a binary property list that is malformed, nests deeper than " +
+                         std::to_string(kMaxDepth) + " containers or expands past " +
+                         std::to_string(kMaxObjects) + " objects"};
         plist_from_bin(reinterpret_cast<const char*>(bytes.data()), length, &node);
-    } else {
-        if (!checkXml(bytes, {kMaxDepth, kMaxObjects})) return nullptr;
+        break;
+    case Encoding::XML:
+        if (!checkXml(bytes, {kMaxDepth, kMaxObjects}))
+            return Error{"it is an XML property list that is malformed, holds a NUL character or "
+                         "nests deeper than " +
+                         std::to_string(kMaxDepth) + " containers"};
         bytes.push_back(0);
         plist_from_xml(reinterpret_cast<const char*>(bytes.data()), length, &node);
         bytes.pop_back();
+        break;
     }
     PlistPtr tree(node);
-    return tree ? convert(tree.get(), 0, true, root) : nullptr;
+    if (!tree) return Error{"it is not a well-formed property list (libplist cannot parse it)"};
+    Ref<NSObject> object = convert(tree.get(), 0, true, root);
+    if (!object) return Error{"its root is not a property-list value"};
+    return object;
+}
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::size_t at, std::string_view prefix) {
+    return bytes.size() - at >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 } // namespace
@@ -199,9 +223,30 @@ PlistPtr toPlist(const NSObject* object, NSPropertyListFormat format) {
     return PlistPtr(build(object, 0, format == NSPropertyListFormat::XML));
 }
 
-Ref<NSObject> parse(std::span<const std::uint8_t> bytes, Root root) {
+Encoding encodingOf(std::span<const std::uint8_t> bytes) {
+    if (isBinary(bytes)) return Encoding::Binary;
+    std::size_t at = startsWith(bytes, 0, "\xEF\xBB\xBF") ? 3 : 0;
+    while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\n' ||
+                                 bytes[at] == '\r'))
+        ++at;
+    if (at + 1 >= bytes.size() || bytes[at] != '<') return Encoding::Text;
+    // `<?xml`, `<!DOCTYPE`, `<!--` and any element (`<plist>`, `<dict>`) are XML. The text form's
+    // data (`<0fbd77>`) is hex digits: an element's name always has a letter past `f`.
+    const std::uint8_t next = bytes[at + 1];
+    if (next == '?' || next == '!') return Encoding::XML;
+    for (std::size_t i = at + 1; i < bytes.size() && std::isalpha(bytes[i]); ++i)
+        if (std::tolower(bytes[i]) > 'f') return Encoding::XML;
+    return Encoding::Text;
+}
+
+Expected<Ref<NSObject>> parseWithError(std::span<const std::uint8_t> bytes, Root root) {
     std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
     return parseOwned(copy, root);
+}
+
+Ref<NSObject> parse(std::span<const std::uint8_t> bytes, Root root) {
+    Expected<Ref<NSObject>> parsed = parseWithError(bytes, root);
+    return parsed ? std::move(*parsed) : nullptr;
 }
 
 namespace {
@@ -218,8 +263,8 @@ Ref<NSObject> withRoot(const Ref<NSObject>& parsed, Root root) {
 
 } // namespace
 
-Ref<NSObject> readFile(StringArg phonePath, Root root) {
-    if (phonePath.view.empty()) return nullptr;
+Expected<Ref<NSObject>> readFileWithError(StringArg phonePath, Root root) {
+    if (phonePath.view.empty()) return Error{"no file is named"};
     const std::filesystem::path path = DeviceRoot::resolve(phonePath.view);
     ParsedFileCache& files = ParsedFileCache::forThisThread();
     const std::string key = path.string();
@@ -228,15 +273,32 @@ Ref<NSObject> readFile(StringArg phonePath, Root root) {
     struct stat st {};
     const bool watched = files.watchBeforeReading(path, watch, st);
     std::vector<std::uint8_t> bytes;
-    if (file::readAll(path, bytes, kMaxFileSize) != file::ReadStatus::Ok) return nullptr;
+    int error = 0;
+    switch (file::readAll(path, bytes, kMaxFileSize, &error)) {
+    case file::ReadStatus::Ok: break;
+    case file::ReadStatus::Missing: return Error{"there is no such file"};
+    case file::ReadStatus::NotRegular: return Error{"it is not a regular file"};
+    case file::ReadStatus::TooLarge:
+        return Error{"it is larger than " + std::to_string(kMaxFileSize) + " bytes"};
+    case file::ReadStatus::Failed:
+        return Error{std::string("it cannot be read: ") + std::strerror(error)};
+    }
     if (bytes.size() > ParsedFileCache::kLargest) return parseOwned(bytes, root);
     Ref<NSObject> parsed;
     if (ParsedFileCache::Entry* e = files.find(key); e && e->bytes == bytes) parsed = e->parsed;
-    if (!parsed) parsed = parseOwned(bytes, Root::Immutable);
-    if (!parsed) return nullptr;
+    if (!parsed) {
+        Expected<Ref<NSObject>> fresh = parseOwned(bytes, Root::Immutable);
+        if (!fresh) return fresh;
+        parsed = std::move(*fresh);
+    }
     files.keep(key, std::move(bytes), parsed, watched ? watch : -1,
                path.filename().string(), st);
     return withRoot(parsed, root);
+}
+
+Ref<NSObject> readFile(StringArg phonePath, Root root) {
+    Expected<Ref<NSObject>> read = readFileWithError(phonePath, root);
+    return read ? std::move(*read) : nullptr;
 }
 
 Ref<NSDictionary> readDictionaryFile(StringArg phonePath, Root root) {

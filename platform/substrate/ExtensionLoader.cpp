@@ -55,7 +55,10 @@ foundation::Status ExtensionLoader::loadAll(const Process& process) {
                 ".plist cannot be read: " + filter.error());
             continue;
         }
-        if (!filter->matches(process)) continue;
+        if (std::string why = filter->mismatch(process); !why.empty()) {
+            log("skipped " + library + ": " + why);
+            continue;
+        }
         // dlopen would wait for ever on a FIFO.
         if (!std::filesystem::is_regular_file(foundation::DeviceRoot::resolve(library), ec)) {
             log("skipped " + library + ": it is not a regular file");

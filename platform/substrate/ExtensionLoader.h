@@ -3,8 +3,10 @@
 //
 // `loadAll` looks at every library in the add-on folder "/Library/MobileSubstrate/DynamicLibraries"
 // (under the device root), in name order, and loads each one whose filter "<name>.plist" beside it
-// matches the process (Filter.h). A library without a filter, or with one that cannot be read, is
-// skipped with one line in the system log naming it; so is one that cannot be loaded. `unloadAll`
+// matches the process (Filter.h). Each library gets one line in the system log: "loaded" it, or
+// "skipped" it and why — it has no filter, its filter cannot be read (the reader's message, with
+// the line for the text form), its filter does not match (the key that failed), or it cannot be
+// loaded. `unloadAll`
 // unloads them in the reverse order, checking that each is really gone, so a process restart loads
 // each library afresh (a rebuilt add-on is picked up).
 #pragma once

@@ -253,3 +253,26 @@ TEST(LockScreenRun, NotificationsAndTheLogStayBounded) {
     EXPECT_EQ(few["log"].size(), 2u);
     EXPECT_EQ(few["log"].back(), state["log"].back());
 }
+
+// The dump says who the host is to the add-on world, and the add-on's own packaged filter loads
+// it into that host with one log line.
+TEST(LockScreenRun, TheDumpShowsTheHostsIdentityAndOurFilterLoadsTheAddon) {
+    SimRun sim;
+    auto r = sim.run("boot\ndump DUMP\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    json state = sim.dump();
+    const json& host = state["host"];
+    EXPECT_EQ(host["executable"], "SpringBoard");
+    EXPECT_EQ(host["coreFoundationVersion"], 1145.15);
+    ASSERT_TRUE(host["bundles"].is_array());
+    EXPECT_EQ(host["bundles"][0], "com.apple.springboard");
+    for (const char* framework : {"com.apple.UIKit", "com.apple.Foundation", "com.apple.FrontBoard"})
+        EXPECT_NE(std::find(host["bundles"].begin(), host["bundles"].end(), framework),
+                  host["bundles"].end())
+            << framework;
+    std::size_t loaded = 0;
+    for (const json& line : state["log"])
+        loaded += line["text"] ==
+                  "MobileSubstrate: loaded /Library/MobileSubstrate/DynamicLibraries/Ondaline.so";
+    EXPECT_EQ(loaded, 1u);
+}
