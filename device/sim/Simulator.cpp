@@ -477,6 +477,11 @@ json Simulator::state() const {
         recorders.push_back({{"path", r.path}, {"recording", r.recording},
                              {"averagePower", r.averagePower}});
     j["recorders"] = recorders;
+    // Samples made are those someone listened to; the rest of the timeline was skipped.
+    const audio::Microphone& mic = audio::AudioDevice::shared().microphone();
+    j["microphone"] = {{"source", mic.sourceDescription()},
+                       {"samplesPulled", mic.samplesPulled()},
+                       {"samplesMade", mic.samplesMade()}};
     json players = json::array();
     for (const auto& p : audio::AudioDevice::shared().players())
         players.push_back({{"what", p.what}, {"playing", p.playing}, {"duration", p.duration}});
