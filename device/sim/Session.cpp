@@ -22,6 +22,7 @@ DeviceRootFolder::DeviceRootFolder(const std::string& root, bool keep) : keep_(k
         }
         path_ = tmpl;
         temporary_ = true;
+        lockRoot(path_);
         return;
     }
     std::error_code ec;
@@ -43,7 +44,17 @@ DeviceRootFolder::DeviceRootFolder(const std::string& root, bool keep) : keep_(k
     }
     close(fd);
     std::filesystem::remove(probe, ec);
-    path_ = root;
+    if (lockRoot(root)) path_ = root;
+}
+
+bool DeviceRootFolder::lockRoot(const std::string& root) {
+    auto lock = DeviceRootLock::take(root, root);
+    if (!lock) {
+        error_ = lock.error() + "; nothing was run";
+        return false;
+    }
+    lock_.emplace(std::move(*lock));
+    return true;
 }
 
 DeviceRootFolder::~DeviceRootFolder() {

@@ -4,6 +4,7 @@
 // device could not be set up.
 #pragma once
 
+#include "device/sim/DeviceRootLock.h"
 #include "device/sim/Script.h"
 #include "device/sim/Simulator.h"
 
@@ -23,10 +24,12 @@ struct SessionOptions {
     bool listOutputs = true;                  // print the files the script wrote (unless quiet)
 };
 
-// A device root for a session: the given folder (made when missing), or a fresh temporary one.
+// A device root for a session: the given folder (made when missing), or a fresh temporary one,
+// locked for this process while the object lives (DeviceRootLock.h).
 class DeviceRootFolder {
 public:
-    // On failure `error()` says why: the folder cannot be made, or files cannot be made in it.
+    // On failure `error()` says why: the folder cannot be made, files cannot be made in it, or
+    // another process is using it.
     DeviceRootFolder(const std::string& root, bool keep);
     ~DeviceRootFolder();
     DeviceRootFolder(const DeviceRootFolder&) = delete;
@@ -36,8 +39,10 @@ public:
     [[nodiscard]] const std::string& error() const { return error_; }
 
 private:
+    bool lockRoot(const std::string& root);
     std::string path_;
     std::string error_;
+    std::optional<DeviceRootLock> lock_;
     bool temporary_ = false;
     bool keep_ = false;
 };

@@ -13,6 +13,7 @@
 // `install` puts an add-on's package into a device root, as `boot` does with the built one.
 // The manual page is docs/ondaline-sim.1.
 #include "device/sim/Demo.h"
+#include "device/sim/DeviceRootLock.h"
 #include "device/sim/LiveSession.h"
 #include "device/sim/Script.h"
 #include "device/sim/Session.h"
@@ -45,6 +46,11 @@ int installInto(const std::string& package, const std::string& root) {
     if (ec) {
         std::cerr << "ondaline-sim install: cannot use '" << root
                   << "' as the device root: " << ec.message() << "; nothing was installed\n";
+        return 1;
+    }
+    auto lock = sim::DeviceRootLock::take(root, root); // not while a phone runs on it
+    if (!lock) {
+        std::cerr << lock.error() << "; nothing was installed\n";
         return 1;
     }
     springboard::InstalledPackage installed;

@@ -49,6 +49,7 @@ public:
     LivePhone(const LivePhone&) = delete;
     LivePhone& operator=(const LivePhone&) = delete;
 
+    [[nodiscard]] pid_t pid() const { return pid_; }
     void type(const std::string& lines) const {
         if (write(console_, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size()))
             throw std::runtime_error("console write");
