@@ -48,7 +48,9 @@ private:
 };
 
 // Runs the script in a fresh simulator and returns the exit code. A recording still open at the
-// end of a script that ran is completed; after a script error it is abandoned. Unless quiet, a
+// end of a script that ran is completed; after a script error it is abandoned. SIGINT or SIGTERM
+// end the script between two commands or two turns of a wait, as its end would, and the exit
+// code is then 130 or 143 (Signals.h). Unless quiet, a
 // script that ran prints one line for each file it wrote on the host ("wrote dump out.json").
 int runSession(ScriptReader& script, const SessionOptions& options);
 

@@ -17,6 +17,7 @@
 #include "device/sim/LiveSession.h"
 #include "device/sim/Script.h"
 #include "device/sim/Session.h"
+#include "device/sim/Signals.h"
 #include "device/sim/Simulator.h"
 
 #include "device/render/Renderer.h"
@@ -176,6 +177,8 @@ int main(int argc, char** argv) {
     session.package = packageOption(runPackage);
     live.package = packageOption(livePackage);
     int code = 0;
+    // Ctrl-C and SIGTERM end the phone as `quit` does, files completed (exit 130, 143).
+    if (*run || *window) sim::catchTerminationSignals();
     if (*install) code = installInto(installPackage, installRoot);
     if (*run) code = runScript(script, session);
     if (*demoCmd) code = sim::runDemo(demo);

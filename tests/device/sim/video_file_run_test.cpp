@@ -9,17 +9,9 @@
 #include <sys/stat.h>
 
 using simtest::SimTool;
+using testsupport::indexInFront;
 
 namespace {
-
-bool indexInFront(const std::filesystem::path& file) {
-    const auto boxes = testsupport::mp4Boxes(file);
-    const auto at = [&](const char* box) {
-        return std::find(boxes.begin(), boxes.end(), box) - boxes.begin();
-    };
-    return at("moov") < at("mdat") && at("mdat") < std::ptrdiff_t(boxes.size()) &&
-           at("moof") == std::ptrdiff_t(boxes.size());
-}
 
 // Whatever is left beside the video: a temporary file that was not renamed or removed.
 std::vector<std::string> leftovers(const SimTool& tool) {
