@@ -325,6 +325,12 @@ int LiveSession::loop(double seconds) {
         while (!quit_) {
             auto line = console_.nextLine();
             if (!line) break;
+            if (console_.lastLineTooLong()) {
+                std::cerr << "console:" << ++consoleLines_ << ": the line is longer than "
+                          << Console::kMaxLineBytes / 1024
+                          << " KiB; it was not run\n(the live phone runs on)\n";
+                continue;
+            }
             runLine(*line, "console", ++consoleLines_);
         }
         if (quit_) break;

@@ -1,6 +1,7 @@
 // One process per device root: while a live phone runs on a root, every other process that would
 // use it (a script, another window, an install) exits 1 at once naming the process that holds it;
-// once the holder is gone, however it ended, the root is free again.
+// once the holder is gone, however it ended, the root is free again. And the live phone's console
+// with a line too long to keep.
 #include "tests/device/sim/LivePhone.h"
 #include "tests/device/sim/SimTool.h"
 
@@ -49,4 +50,19 @@ TEST(DeviceRootLock, ASecondProcessOnTheRootIsRefusedUntilTheFirstIsGone) {
     }
     const auto after = tool.run("run script.txt --quiet --root " + root);
     EXPECT_EQ(after.exitCode, 0) << after.errors;
+}
+
+// The live console keeps at most 64 KiB of a line: a longer one is reported by its number, not
+// run, and the console goes on with the next.
+TEST(LiveConsole, ALineOver64KiBIsReportedAndTheNextRuns) {
+    SimTool tool;
+    LivePhone phone(tool.dir());
+    phone.type("# " + std::string(4 * 1024 * 1024, 'x') + "\nhelp\nquit\n");
+    ASSERT_TRUE(printed(tool, "Console: type any script command")) << tool.read("live-err.txt");
+    const int status = phone.end(false);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << tool.read("live-err.txt");
+    EXPECT_NE(tool.read("live-err.txt").find("console:1: the line is longer than 64 KiB; it was "
+                                             "not run"),
+              std::string::npos)
+        << tool.read("live-err.txt");
 }
