@@ -1,5 +1,7 @@
 #include "platform/foundation/FolderListingCache.h"
 
+#include "platform/foundation/DeviceRoot.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
@@ -101,13 +103,24 @@ const FolderListingCache::Listing* FolderListingCache::list(const std::string& p
 
 bool FolderListingCache::watch(const std::filesystem::path& folder, std::vector<Watch>& watches) {
     if (notify_ < 0) return false;
-    // From the top down: a folder above replaced after its parent is watched is reported.
+    // From the top down, so that a folder replaced after its parent is watched is reported. The
+    // top is the device root for a folder inside it (what lies above is the host's, and busy:
+    // /tmp), else "/"; the top itself is watched for its own removal or move.
+    const std::filesystem::path& root = DeviceRoot::get();
     std::filesystem::path at = folder.root_path();
-    std::string child;
+    std::filesystem::path below = folder.relative_path();
+    if (!root.empty() && folder.native().starts_with(root.native()) &&
+        (folder.native().size() == root.native().size() ||
+         folder.native()[root.native().size()] == '/')) {
+        at = root;
+        below = folder.lexically_relative(root);
+    }
     std::vector<std::string> names;
-    for (const auto& part : folder.relative_path()) {
-        if (part == "." || part == "..") return false; // only normal paths are kept
-        if (!part.empty()) names.push_back(part.string());
+    if (below != ".") { // "." is the top itself
+        for (const auto& part : below) {
+            if (part == "." || part == "..") return false; // only normal paths are kept
+            if (!part.empty()) names.push_back(part.string());
+        }
     }
     for (std::size_t i = 0; i <= names.size(); ++i) {
         const int wd = ::inotify_add_watch(notify_, at.c_str(), kEvents);

@@ -7,9 +7,10 @@
 // cache is never stale: a kept listing is handed out only while the kernel has reported nothing
 // that could change it, watched (inotify) from before the folder was read: no entry made, removed
 // or moved in the folder, the folder itself not removed or moved, and on each folder above it up
-// to "/" nothing done to the name that leads down to it (a folder further up replaced). Checking
-// that costs one read of the watch's queue, whatever the folder holds. A folder that cannot be
-// watched is listed afresh every time.
+// to the device root (for a folder outside it, up to "/") nothing done to the name that leads
+// down to it (a folder further up replaced, a link retargeted) nor to the folder itself. Checking
+// that costs one epoll_wait, whatever the folder holds. A folder that cannot be watched is listed
+// afresh every time.
 #pragma once
 
 #include <cstddef>
