@@ -18,11 +18,9 @@
 #include "platform/ui/UIKit.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <poll.h>
-#include <thread>
 
 namespace sim {
 
