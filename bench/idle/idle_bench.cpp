@@ -7,6 +7,7 @@
 #include "bench/support/Ratio.h"
 #include "device/sim/Script.h"
 #include "device/sim/Simulator.h"
+#include "platform/audio/AudioDevice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
                                        "wait 20s\n",
                                        "setup"));
         dark = !simulator.host().isDisplayOn();
+        for (const auto& recorder : audio::AudioDevice::shared().recorders())
+            dark = dark && !recorder.recording;
         // A simulated day, three times: the best of them, so that a busy machine skews it least.
         const double simulated = 86400;
         for (int round = 0; round < 3; ++round) {
@@ -40,7 +43,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(tmpl);
     benchmark::Shutdown();
     if (!dark) {
-        std::fprintf(stderr, "bench_idle: the screen did not go dark\n");
+        std::fprintf(stderr, "bench_idle: the screen did not go dark, or a recorder records\n");
         return 1;
     }
     benchsupport::printRatio("dark-simulated-per-cpu-second", best);
