@@ -161,7 +161,11 @@ Status VideoRecorder::stop() {
     if (options_.progress) showProgress(true);
     std::error_code ec;
     if (!s) {
-        // A recording that could not be rewritten stays, fragmented and playable, where it is.
+        // The encoder goes now: one that could not complete its file removes it, one whose
+        // completed file could not be rewritten leaves it, fragmented and playable.
+        problem_ = s;
+        frames_ = encoder_->frames();
+        encoder_.reset();
         const bool kept = std::filesystem::exists(temporary_, ec);
         return Error{s.error() + unchanged +
                      (kept ? "; the recording is kept as " + temporary_ : std::string())};

@@ -73,7 +73,7 @@ public:
     // The first encoder failure since the start, or success.
     [[nodiscard]] const audio::Status& problem() const { return problem_; }
     [[nodiscard]] const std::string& path() const { return options_.path; }
-    [[nodiscard]] std::int64_t frames() const { return encoder_->frames(); }
+    [[nodiscard]] std::int64_t frames() const { return encoder_ ? encoder_->frames() : frames_; }
     [[nodiscard]] double seconds() const { return double(frames()) / options_.fps; }
     [[nodiscard]] int fps() const { return options_.fps; }
 
@@ -88,7 +88,8 @@ private:
     std::string temporary_; // the file being written, renamed to options_.path at the stop
     Capture capture_;
     render::Renderer& renderer_;
-    std::unique_ptr<EncodingThread> encoder_;
+    std::unique_ptr<EncodingThread> encoder_; // null once a stop failed
+    std::int64_t frames_ = 0;                 // the frames encoded, once it is gone
     std::unique_ptr<FrameConverter> converter_;
     render::Scene held_;
     bool heldDrawn_ = false;

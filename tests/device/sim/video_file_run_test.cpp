@@ -1,12 +1,17 @@
 // `video start FILE` over a file that is already there: the recording goes to a temporary name
 // beside it and takes the name only at `video stop`, so the old file stays until then, and for
 // good when the recording does not complete.
+#include "tests/device/sim/LivePhone.h"
 #include "tests/device/sim/SimTool.h"
 #include "tests/support/Mp4Boxes.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
 
 using simtest::SimTool;
 using testsupport::indexInFront;
@@ -56,4 +61,34 @@ TEST(VideoFile, AVideoOverAnExistingFileReplacesItOnlyWhenStopped) {
         ::umask(mask);
         EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << c.what;
     }
+}
+
+// A video whose stop fails (here its rewrite with the index in front cannot be made: a folder
+// holds the name that rewrite writes to) leaves the old file as it was, and says where the
+// recording that plays was kept.
+TEST(VideoFile, AStopThatFailsLeavesTheOldFile) {
+    SimTool tool;
+    tool.write("clip.mp4", "the old video");
+    simtest::LivePhone phone(tool.dir());
+    phone.type("video start clip.mp4 10\nwait 300ms\n");
+    std::filesystem::path recording;
+    for (int i = 0; i < 1000 && recording.empty(); ++i) {
+        const auto names = leftovers(tool);
+        if (!names.empty()) recording = tool.file(names.front());
+        else std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(recording.empty()) << tool.read("live-err.txt");
+    EXPECT_EQ(tool.read("clip.mp4"), "the old video") << "while it records";
+    std::filesystem::create_directory(recording.parent_path() /
+                                      ("." + recording.filename().string() + ".part"));
+    phone.type("video stop\nquit\n");
+    const int status = phone.end(false);
+    EXPECT_TRUE(WIFEXITED(status)) << tool.read("live-err.txt");
+    const std::string errors = tool.read("live-err.txt");
+    EXPECT_EQ(tool.read("clip.mp4"), "the old video") << errors;
+    EXPECT_NE(errors.find("clip.mp4 is as it was; the recording is kept as " +
+                          recording.filename().string()),
+              std::string::npos)
+        << errors;
+    EXPECT_GT(std::filesystem::file_size(recording), 1000u) << "the fragmented recording stays";
 }
