@@ -1,4 +1,5 @@
 #include "settings/Preferences.h"
+#include "settings/UnreadablePreferences.h"
 
 namespace ondaline {
 
@@ -22,6 +23,7 @@ Ref<NSMutableDictionary> makeDefaults() {
 void loadPreferences() {
     if (NSFileManager::defaultManager()->fileExistsAtPath(kPreferencesPath)) {
         preferences = NSMutableDictionary::dictionaryWithContentsOfFile(kPreferencesPath);
+        notePreferencesRead(preferences != nullptr);
         return;
     }
     defaultPrefs = makeDefaults();

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 namespace benchsupport {
@@ -18,6 +19,13 @@ inline double secondsPerCall(const std::function<void()>& work, int calls, int r
         best = std::min(best, s / calls);
     }
     return best;
+}
+
+// CPU seconds the process has used so far, every thread's.
+inline double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 inline void printRatio(const char* name, double value) { std::printf("ratio %s: %.4g\n", name, value); }

@@ -6,8 +6,15 @@
 
 namespace sim {
 
+void Console::endLine() {
+    lines_.push_back({std::move(partial_), partialTooLong_});
+    partial_.clear();
+    partialTooLong_ = false;
+}
+
 void Console::readAvailable() {
-    while (open_) {
+    // Only until a whole line waits: a flood of input stays in the pipe, not in memory.
+    while (open_ && lines_.empty()) {
         pollfd p{fd_, POLLIN, 0};
         const int ready = poll(&p, 1, 0);
         if (ready <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) return;
@@ -16,16 +23,19 @@ void Console::readAvailable() {
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
         if (n <= 0) {
             open_ = false;
-            if (!partial_.empty()) lines_.push_back(std::move(partial_));
-            partial_.clear();
+            if (!partial_.empty() || partialTooLong_) endLine();
             return;
         }
         for (ssize_t i = 0; i < n; ++i) {
             if (buffer[i] == '\n') {
-                lines_.push_back(std::move(partial_));
-                partial_.clear();
-            } else if (buffer[i] != '\r') {
-                partial_ += buffer[i];
+                endLine();
+            } else if (buffer[i] != '\r' && !partialTooLong_) {
+                if (partial_.size() == kMaxLineBytes) {
+                    partialTooLong_ = true;
+                    std::string().swap(partial_); // its memory goes too
+                } else {
+                    partial_ += buffer[i];
+                }
             }
         }
     }
@@ -34,9 +44,10 @@ void Console::readAvailable() {
 std::optional<std::string> Console::nextLine() {
     if (lines_.empty()) readAvailable();
     if (lines_.empty()) return std::nullopt;
-    std::string line = std::move(lines_.front());
+    Line line = std::move(lines_.front());
     lines_.pop_front();
-    return line;
+    lastTooLong_ = line.tooLong;
+    return std::move(line.text);
 }
 
 } // namespace sim

@@ -41,7 +41,7 @@ double DemoMusic::intensity(double t) const {
     return std::max(0.05, 1.0 - (f - 0.90) / 0.10);     // fading end
 }
 
-float DemoMusic::sampleAt(double t) {
+float DemoMusic::sampleAt(double t) const {
     const double level = intensity(t);
     const double f = std::fmod(t, seconds_) / seconds_;
     const bool drums = f >= 0.08 && !(f >= 0.50 && f < 0.62);
@@ -51,11 +51,13 @@ float DemoMusic::sampleAt(double t) {
     const double inBeat = std::fmod(t, kBeat);
     const int beat = static_cast<int>(std::floor(t / kBeat)) % 4;
 
-    // Noise for the snare and hats: a fixed-seed xorshift.
-    noise_ ^= noise_ << 13;
-    noise_ ^= noise_ >> 17;
-    noise_ ^= noise_ << 5;
-    const double white = double(noise_) / 2147483648.0 - 1.0;
+    // Noise for the snare and hats: the sample's index, hashed (SplitMix64's finaliser).
+    std::uint64_t z = static_cast<std::uint64_t>(std::llround(t * audio::kSampleRate)) *
+                      0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    const double white = double(z >> 11) * 0x1.0p-52 - 1.0;
 
     double s = 0;
     // Pad: the chord's three notes, slowly swelling with each bar.

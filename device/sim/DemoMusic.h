@@ -5,8 +5,9 @@
 // on beats two and four, hi-hats on the off-beats, a bass on the chord's root, a soft pad and an
 // arpeggio. Its sections give the visualizer loud and quiet parts: a quiet intro of pad alone,
 // a build-up, a loud part, a quiet breakdown, a second loud part and a fading end. The sections
-// stretch with the length asked for; the tempo does not. The noise comes from a fixed seed, so
-// the piece is the same sample for sample on every run. Past its length it starts again.
+// stretch with the length asked for; the tempo does not. The noise is a fixed hash of the sample's
+// index, so the piece is the same sample for sample on every run and any sample can be made
+// without the ones before it. Past its length it starts again.
 #pragma once
 
 #include "platform/audio/engine/InputSource.h"
@@ -20,9 +21,10 @@ public:
     explicit DemoMusic(double seconds = 40);
 
     std::size_t read(float* out, std::size_t n) override;
+    void skip(std::uint64_t n) override { position_ += n; }
 
     // The sample at `t` seconds into the piece (for tests and the benchmark's audio file).
-    [[nodiscard]] float sampleAt(double t);
+    [[nodiscard]] float sampleAt(double t) const;
     [[nodiscard]] double seconds() const { return seconds_; }
     // The loudness of the arrangement at `t`, 0 (silent) to 1 (the loud parts).
     [[nodiscard]] double intensity(double t) const;
@@ -30,7 +32,6 @@ public:
 private:
     double seconds_;
     std::uint64_t position_ = 0;
-    std::uint32_t noise_ = 0x9e3779b9u;
 };
 
 // Registers `mic-demo [SECONDS]`, which makes this music the microphone's sound.

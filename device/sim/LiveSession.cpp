@@ -7,6 +7,7 @@
 #include "device/sim/LiveOverlay.h"
 #include "device/sim/Script.h"
 #include "device/sim/Session.h"
+#include "device/sim/Signals.h"
 #include "device/sim/SettingsScreen.h"
 #include "device/sim/Studio.h"
 #include "device/sim/Window.h"
@@ -17,11 +18,9 @@
 #include "platform/ui/UIKit.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <iostream>
 #include <poll.h>
-#include <thread>
 
 namespace sim {
 
@@ -113,6 +112,8 @@ void LiveSession::runLine(const std::string& line, const std::string& origin, in
         simulator_.run(commands);
     } catch (const ScriptError& e) {
         std::cerr << e.what() << "\n(the live phone runs on)\n";
+    } catch (const Interrupted&) {
+        quit_ = true; // a signal: the loop ends as `quit` ends it
     }
     overlayChanged_ = true;
 }
@@ -313,7 +314,7 @@ int LiveSession::loop(double seconds) {
     const double start = runLoop->now();
     const double frameInterval = 1.0 / fps_;
     double lastFrame = start - frameInterval;
-    while (!quit_) {
+    while (!quit_ && !terminationSignal()) {
         if (window_) {
             WindowEvent e;
             while (!quit_ && window_->nextEvent(e, 0))
@@ -322,6 +323,12 @@ int LiveSession::loop(double seconds) {
         while (!quit_) {
             auto line = console_.nextLine();
             if (!line) break;
+            if (console_.lastLineTooLong()) {
+                std::cerr << "console:" << ++consoleLines_ << ": the line is longer than "
+                          << Console::kMaxLineBytes / 1024
+                          << " KiB; it was not run\n(the live phone runs on)\n";
+                continue;
+            }
             runLine(*line, "console", ++consoleLines_);
         }
         if (quit_) break;
@@ -361,17 +368,23 @@ int LiveSession::loop(double seconds) {
             if (window_) {
                 WindowEvent e;
                 if (window_->nextEvent(e, waitMs)) handle(e);
-            } else if (console_.open()) {
-                pollfd p{console_.fd(), POLLIN, 0};
-                poll(&p, 1, waitMs);
             } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+                // The console's next line or a signal (Signals.h) wakes the loop at once.
+                pollfd p[2] = {{console_.open() ? console_.fd() : -1, POLLIN, 0},
+                               {terminationWakeFd(), POLLIN, 0}};
+                poll(p, 2, waitMs);
             }
         }
     }
     if (audio::Status s = studio_.finish(); !s) {
         std::cerr << s.error() << '\n';
         return 1;
+    }
+    if (const int signal = terminationSignal()) {
+        std::cerr << "ondaline-sim window: " << signalName(signal)
+                  << " ended the live phone; what it recorded is completed (exit "
+                  << exitStatusForSignal(signal) << ")\n";
+        return exitStatusForSignal(signal);
     }
     return 0;
 }
@@ -436,6 +449,8 @@ int runLive(const LiveOptions& options) {
     }
     try {
         simulator.run(startup);
+    } catch (const Interrupted&) {
+        // a signal during the startup: the loop ends at once, completing what was started
     } catch (const ScriptError& e) {
         std::cerr << e.what()
                   << "\nondaline-sim window: the startup script stopped there (exit 2)\n";

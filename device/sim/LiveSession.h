@@ -8,7 +8,8 @@
 // optional form and `--script`); an error there ends the session with the script's message and
 // exit status 2. Once the loop runs, a console line that fails prints its message and the session
 // goes on. Quitting (the q key, `quit`, the window's close button, `--seconds`) completes a video
-// that is still being recorded and exits 0.
+// that is still being recorded and exits 0; SIGINT and SIGTERM quit the same way and exit 130 and
+// 143 (Signals.h).
 #pragma once
 
 #include "device/sim/Simulator.h"

@@ -1,6 +1,7 @@
 #include "device/sim/Session.h"
 
 #include "device/sim/Extensions.h"
+#include "device/sim/Signals.h"
 #include "device/sim/Studio.h"
 
 #include <cerrno>
@@ -22,6 +23,7 @@ DeviceRootFolder::DeviceRootFolder(const std::string& root, bool keep) : keep_(k
         }
         path_ = tmpl;
         temporary_ = true;
+        lockRoot(path_);
         return;
     }
     std::error_code ec;
@@ -43,7 +45,17 @@ DeviceRootFolder::DeviceRootFolder(const std::string& root, bool keep) : keep_(k
     }
     close(fd);
     std::filesystem::remove(probe, ec);
-    path_ = root;
+    if (lockRoot(root)) path_ = root;
+}
+
+bool DeviceRootFolder::lockRoot(const std::string& root) {
+    auto lock = DeviceRootLock::take(root, root);
+    if (!lock) {
+        error_ = lock.error() + "; nothing was run";
+        return false;
+    }
+    lock_.emplace(std::move(*lock));
+    return true;
 }
 
 DeviceRootFolder::~DeviceRootFolder() {
@@ -65,6 +77,7 @@ int runSession(ScriptReader& script, const SessionOptions& options) {
     Simulator simulator({root.path(), options.addon, options.quiet, options.package});
     installExtensions(simulator);
     Studio* studio = Studio::current();
+    int signal = 0;
     try {
         if (studio) studio->planVideoLengths(script);
         simulator.run(script);
@@ -72,6 +85,13 @@ int runSession(ScriptReader& script, const SessionOptions& options) {
         std::cerr << e.what() << "\nondaline-sim: the script stopped there (exit 2)\n";
         if (studio) studio->abandon();
         return 2;
+    } catch (const Interrupted& e) { // ends as the script's end would: files completed
+        signal = e.signal;
+        const std::string& last = simulator.lastCommand();
+        std::cerr << "ondaline-sim: " << signalName(signal) << " ended the script"
+                  << (last.empty() ? "" : " after " + last)
+                  << "; what it recorded is completed (exit "
+                  << exitStatusForSignal(signal) << ")\n";
     }
     if (studio) {
         const std::string video = studio->video() ? studio->video()->path() : "";
@@ -87,7 +107,7 @@ int runSession(ScriptReader& script, const SessionOptions& options) {
     if (!options.quiet && options.listOutputs)
         for (const std::string& line : simulator.outputs())
             std::cout << "wrote " << line << '\n';
-    return 0;
+    return signal ? exitStatusForSignal(signal) : 0;
 }
 
 } // namespace sim

@@ -4,6 +4,7 @@
 // device could not be set up.
 #pragma once
 
+#include "device/sim/DeviceRootLock.h"
 #include "device/sim/Script.h"
 #include "device/sim/Simulator.h"
 
@@ -23,10 +24,12 @@ struct SessionOptions {
     bool listOutputs = true;                  // print the files the script wrote (unless quiet)
 };
 
-// A device root for a session: the given folder (made when missing), or a fresh temporary one.
+// A device root for a session: the given folder (made when missing), or a fresh temporary one,
+// locked for this process while the object lives (DeviceRootLock.h).
 class DeviceRootFolder {
 public:
-    // On failure `error()` says why: the folder cannot be made, or files cannot be made in it.
+    // On failure `error()` says why: the folder cannot be made, files cannot be made in it, or
+    // another process is using it.
     DeviceRootFolder(const std::string& root, bool keep);
     ~DeviceRootFolder();
     DeviceRootFolder(const DeviceRootFolder&) = delete;
@@ -36,14 +39,18 @@ public:
     [[nodiscard]] const std::string& error() const { return error_; }
 
 private:
+    bool lockRoot(const std::string& root);
     std::string path_;
     std::string error_;
+    std::optional<DeviceRootLock> lock_;
     bool temporary_ = false;
     bool keep_ = false;
 };
 
 // Runs the script in a fresh simulator and returns the exit code. A recording still open at the
-// end of a script that ran is completed; after a script error it is abandoned. Unless quiet, a
+// end of a script that ran is completed; after a script error it is abandoned. SIGINT or SIGTERM
+// end the script between two commands or two turns of a wait, as its end would, and the exit
+// code is then 130 or 143 (Signals.h). Unless quiet, a
 // script that ran prints one line for each file it wrote on the host ("wrote dump out.json").
 int runSession(ScriptReader& script, const SessionOptions& options);
 

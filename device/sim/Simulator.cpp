@@ -5,6 +5,7 @@
 #include "device/render/Renderer.h"
 #include "device/sim/CommandSyntax.h"
 #include "device/sim/HostFiles.h"
+#include "device/sim/Signals.h"
 #include "device/sim/StateDump.h"
 #include "device/springboard/PackageInstall.h"
 #include "platform/audio/AudioDevice.h"
@@ -112,6 +113,7 @@ void Simulator::copyIntoDevice(const Command& c, const std::string& hostFile,
 }
 
 void Simulator::runCommand(const Command& c) {
+    endIfSignalled();
     execute(c);
     for (auto& hook : afterCommand_) {
         try {
@@ -156,7 +158,20 @@ void Simulator::requireBooted(const Command& c) const {
     if (!host_->isBooted()) throw c.error("'" + c.name + "' needs a booted phone: run 'boot' first");
 }
 
-void Simulator::wait(double seconds) { NSRunLoop::mainRunLoop()->runFor(seconds); }
+void Simulator::wait(double seconds) {
+    // Turn by turn (on the system clock at most a twentieth of a second at a time), so that
+    // SIGINT or SIGTERM ends even a long wait at once (Signals.h).
+    NSRunLoop* loop = NSRunLoop::mainRunLoop();
+    const double end = loop->now() + seconds;
+    const bool live = loop->clockKind() == NSRunLoop::ClockKind::System;
+    for (;;) {
+        endIfSignalled();
+        double until = std::min(end, loop->nextFireDate());
+        if (live) until = std::min(until, loop->now() + 0.05);
+        loop->runUntil(until);
+        if (until >= end) return;
+    }
+}
 
 void Simulator::execute(const Command& c) {
     checkSyntax(c);
@@ -482,6 +497,11 @@ json Simulator::state() const {
         recorders.push_back({{"path", r.path}, {"recording", r.recording},
                              {"averagePower", r.averagePower}});
     j["recorders"] = recorders;
+    // Samples made are those someone listened to; the rest of the timeline was skipped.
+    const audio::Microphone& mic = audio::AudioDevice::shared().microphone();
+    j["microphone"] = {{"source", mic.sourceDescription()},
+                       {"samplesPulled", mic.samplesPulled()},
+                       {"samplesMade", mic.samplesMade()}};
     json players = json::array();
     for (const auto& p : audio::AudioDevice::shared().players())
         players.push_back({{"what", p.what}, {"playing", p.playing}, {"duration", p.duration}});

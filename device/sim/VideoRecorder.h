@@ -18,6 +18,11 @@
 //
 // Encoder failures that happen inside a turn are kept and reported by `problem()`; the caller
 // (the `video` commands) turns them into an error of the next command.
+//
+// The recording is written to a temporary file beside its name (".clip.recording-XXXXXX.mp4"
+// for "clip.mp4"), made durable and renamed over the name at the stop, so a file already there
+// stays until then, and stays for good when the recording fails. A process killed while
+// recording leaves the temporary file, which plays up to its last fragment.
 #pragma once
 
 #include "device/render/Renderer.h"
@@ -58,7 +63,8 @@ public:
     // The picture the next frame will show (the screen as the last turn left it), drawn into the
     // renderer and converted, unless it is already.
     void drawHeld();
-    // Encodes up to the clock's time and completes the file under its name.
+    // Encodes up to the clock's time and completes the file under its name; on failure the name
+    // keeps what it held, and the message says where a recording that plays was kept.
     audio::Status stop();
 
     // The picture the encoder is handed for the frames from now on, as far as it is drawn (see
@@ -67,7 +73,7 @@ public:
     // The first encoder failure since the start, or success.
     [[nodiscard]] const audio::Status& problem() const { return problem_; }
     [[nodiscard]] const std::string& path() const { return options_.path; }
-    [[nodiscard]] std::int64_t frames() const { return encoder_->frames(); }
+    [[nodiscard]] std::int64_t frames() const { return encoder_ ? encoder_->frames() : frames_; }
     [[nodiscard]] double seconds() const { return double(frames()) / options_.fps; }
     [[nodiscard]] int fps() const { return options_.fps; }
 
@@ -79,9 +85,11 @@ private:
     void showProgress(bool last);
 
     Options options_;
+    std::string temporary_; // the file being written, renamed to options_.path at the stop
     Capture capture_;
     render::Renderer& renderer_;
-    std::unique_ptr<EncodingThread> encoder_;
+    std::unique_ptr<EncodingThread> encoder_; // null once a stop failed
+    std::int64_t frames_ = 0;                 // the frames encoded, once it is gone
     std::unique_ptr<FrameConverter> converter_;
     render::Scene held_;
     bool heldDrawn_ = false;

@@ -13,9 +13,11 @@
 // `install` puts an add-on's package into a device root, as `boot` does with the built one.
 // The manual page is docs/ondaline-sim.1.
 #include "device/sim/Demo.h"
+#include "device/sim/DeviceRootLock.h"
 #include "device/sim/LiveSession.h"
 #include "device/sim/Script.h"
 #include "device/sim/Session.h"
+#include "device/sim/Signals.h"
 #include "device/sim/Simulator.h"
 
 #include "device/render/Renderer.h"
@@ -45,6 +47,11 @@ int installInto(const std::string& package, const std::string& root) {
     if (ec) {
         std::cerr << "ondaline-sim install: cannot use '" << root
                   << "' as the device root: " << ec.message() << "; nothing was installed\n";
+        return 1;
+    }
+    auto lock = sim::DeviceRootLock::take(root, root); // not while a phone runs on it
+    if (!lock) {
+        std::cerr << lock.error() << "; nothing was installed\n";
         return 1;
     }
     springboard::InstalledPackage installed;
@@ -170,6 +177,8 @@ int main(int argc, char** argv) {
     session.package = packageOption(runPackage);
     live.package = packageOption(livePackage);
     int code = 0;
+    // Ctrl-C and SIGTERM end the phone as `quit` does, files completed (exit 130, 143).
+    if (*run || *window) sim::catchTerminationSignals();
     if (*install) code = installInto(installPackage, installRoot);
     if (*run) code = runScript(script, session);
     if (*demoCmd) code = sim::runDemo(demo);

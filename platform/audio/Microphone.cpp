@@ -23,11 +23,9 @@ Microphone::~Microphone() = default;
 void Microphone::setSource(std::unique_ptr<InputSource> source, std::string description) {
     advanceToNow();
     if (source) {
-        silent_ = dynamic_cast<SilenceSource*>(source.get()) != nullptr;
         source_ = std::move(source);
         description_ = std::move(description);
     } else {
-        silent_ = true;
         source_ = std::make_unique<SilenceSource>();
         description_ = description.empty() ? "silence" : std::move(description);
     }
@@ -68,8 +66,12 @@ void Microphone::pullTimed(double clockTime) {
     std::uint64_t left = target - pulled_;
     pulled_ = target;
     total_ += left;
-    // Silence has no position to keep, so with nobody listening there is nothing to do.
-    if (silent_ && listenerCount() == 0) return;
+    // With nobody listening the samples are not made: the source only moves on.
+    if (listenerCount() == 0) {
+        source_->skip(left);
+        return;
+    }
+    made_ += left;
     while (left > 0) {
         const std::size_t n =
             static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockSamples));
@@ -89,6 +91,7 @@ void Microphone::pullLive() {
         const std::size_t got = source_->read(block_.data(), kBlockSamples);
         if (got == 0) break;
         total_ += got;
+        made_ += got;
         deliver(block_.data(), got);
         if (got < kBlockSamples) break;
     }
@@ -126,10 +129,10 @@ std::size_t Microphone::listenerCount() const {
 void Microphone::reset() {
     source_ = std::make_unique<SilenceSource>();
     description_ = "silence";
-    silent_ = true;
     anchored_ = false;
     pulled_ = 0;
     total_ = 0;
+    made_ = 0;
 }
 
 } // namespace audio

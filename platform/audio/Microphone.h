@@ -9,7 +9,9 @@
 // listener in turn, so listeners registered at the same time see the same samples.
 //
 // The source runs whether or not anyone listens: a level script set at boot is at its third step
-// three steps later, whoever starts recording then. The timeline starts (is anchored) at the first
+// three steps later, whoever starts recording then. Samples are made only for the spans someone
+// listens to, though: without a listener the source is moved on (InputSource::skip) at a cost that
+// does not grow with the span, so a clock set a year ahead costs nothing. The timeline starts (is anchored) at the first
 // advance after the microphone is made, reset, or given a new source; a clock that goes backwards
 // (a test restarting the virtual clock) re-anchors it rather than pulling a negative span.
 // Everything here runs on the main thread.
@@ -55,8 +57,11 @@ public:
     void removeListener(ListenerToken token);
     [[nodiscard]] std::size_t listenerCount() const;
 
-    // Samples pulled from the sources since the microphone was made or reset.
+    // Samples pulled from the sources since the microphone was made or reset: the span of the
+    // timeline, listened to or not.
     [[nodiscard]] std::uint64_t samplesPulled() const { return total_; }
+    // Of those, the samples the sources made and handed to listeners (the rest were skipped).
+    [[nodiscard]] std::uint64_t samplesMade() const { return made_; }
 
     // Back to silence on a fresh timeline (a reboot). Listeners stay registered.
     void reset();
@@ -68,12 +73,12 @@ private:
 
     std::unique_ptr<InputSource> source_;
     std::string description_;
-    bool silent_ = true; // the source is digital silence, which has no state to advance
 
     bool anchored_ = false;
     double anchor_ = 0;        // clock time of the timeline's start
     std::uint64_t pulled_ = 0; // samples pulled since the anchor
     std::uint64_t total_ = 0;  // samples pulled since made or reset
+    std::uint64_t made_ = 0;   // of those, read from the source for listeners
     bool advancing_ = false;   // a listener that advances the microphone must not recurse
 
     struct Entry {

@@ -27,30 +27,38 @@ void DeviceRoot::set(const std::filesystem::path& hostFolder) {
 const std::filesystem::path& DeviceRoot::get() { return rootStorage(); }
 
 std::string DeviceRoot::normalise(std::string_view phonePath) {
-    std::vector<std::string_view> parts;
+    // One pass, into the result: a part is appended after its '/', ".." takes the last part
+    // off again.
+    std::string out;
+    out.reserve(phonePath.size() + 1);
     std::size_t i = 0;
     while (i <= phonePath.size()) {
         std::size_t j = phonePath.find('/', i);
         if (j == std::string_view::npos) j = phonePath.size();
         std::string_view part = phonePath.substr(i, j - i);
         if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
+            out.resize(out.empty() ? 0 : out.rfind('/'));
         } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
+            out += '/';
+            out += part;
         }
         i = j + 1;
     }
-    std::string out;
-    for (auto p : parts) {
-        out += '/';
-        out += p;
-    }
-    return out.empty() ? "/" : out;
+    if (out.empty()) out.push_back('/');
+    return out;
+}
+
+std::string DeviceRoot::resolveText(std::string_view phonePath) {
+    std::string folded = normalise(phonePath);
+    const std::string& root = get().native();
+    if (folded == "/") return root;
+    // The root is absolute and normal; the folded path starts with its one '/'.
+    if (!root.empty() && root.back() == '/') folded.erase(0, 1);
+    return root + folded;
 }
 
 std::filesystem::path DeviceRoot::resolve(std::string_view phonePath) {
-    std::string folded = normalise(phonePath);
-    return folded == "/" ? get() : get() / folded.substr(1);
+    return std::filesystem::path(resolveText(phonePath));
 }
 
 std::string DeviceRoot::phonePathOf(const std::filesystem::path& hostPath) {

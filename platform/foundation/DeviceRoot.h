@@ -24,6 +24,8 @@ public:
 
     // The host path of a phone path. A relative phone path is taken from the root too.
     static std::filesystem::path resolve(std::string_view phonePath);
+    // The same as text, for a caller that only compares or opens it (no path parsed).
+    static std::string resolveText(std::string_view phonePath);
     // The phone path ("/var/...") of a host path inside the root; empty when it is outside.
     static std::string phonePathOf(const std::filesystem::path& hostPath);
     // Folds a phone path lexically: "/a/./b/../c" gives "/a/c"; ".." never rises above "/".

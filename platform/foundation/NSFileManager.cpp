@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileIO.h"
+#include "platform/foundation/FolderListingCache.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSNumber.h"
 #include "platform/runtime/Runtime.h"
@@ -87,26 +88,15 @@ bool entryExists(const fs::path& p) {
     return ::lstat(p.c_str(), &st) == 0;
 }
 
-// Lists a folder: name and whether the entry is a folder, in the order readdir gives them.
-template <class Visit> int listFolder(const fs::path& folder, Visit visit) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return errno;
-    for (;;) {
-        errno = 0;
-        dirent* e = ::readdir(dir);
-        if (!e) break;
-        std::string_view name = e->d_name;
-        if (name == "." || name == "..") continue;
-        bool isDirectory = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            isDirectory = ::fstatat(::dirfd(dir), e->d_name, &st, 0) == 0 && S_ISDIR(st.st_mode);
-        }
-        visit(name, isDirectory);
-    }
-    int err = errno;
-    ::closedir(dir);
-    return err;
+// Lists a folder: name and whether the entry is a folder, in the order readdir gives them (kept
+// while the kernel reports no change, FolderListingCache.h).
+template <class Visit> int listFolder(const std::string& folder, Visit visit) {
+    int err = 0;
+    const auto* listing = foundation::FolderListingCache::forThisThread().list(folder, err);
+    if (!listing) return err;
+    for (const auto& item : *listing)
+        visit(std::string_view(item.name), item.isDirectory);
+    return 0;
 }
 
 // Moves without replacing, for file systems without RENAME_NOREPLACE: a hard link fails on an
@@ -193,7 +183,7 @@ bool NSFileManager::createFileAtPath(StringArg path, const NSData* contents,
 
 Ref<NSArray> NSFileManager::contentsOfDirectoryAtPath(StringArg path, Ref<NSError>* error) const {
     NSArray::Storage names;
-    int err = listFolder(DeviceRoot::resolve(path.view), [&](std::string_view name, bool) {
+    int err = listFolder(DeviceRoot::resolveText(path.view), [&](std::string_view name, bool) {
         names.emplace_back(make<NSString>(name));
     });
     if (err != 0) {
@@ -213,7 +203,7 @@ Ref<NSArray> NSFileManager::contentsOfDirectoryAtURL(const NSURL* url, const NSA
     const std::string& folder = url->pathText();
     const std::string prefix = folder == "/" ? "" : folder;
     NSArray::Storage urls;
-    int err = listFolder(DeviceRoot::resolve(folder), [&](std::string_view name, bool isDir) {
+    int err = listFolder(DeviceRoot::resolveText(folder), [&](std::string_view name, bool isDir) {
         if ((options & NSDirectoryEnumerationSkipsHiddenFiles) && name.starts_with('.')) return;
         urls.emplace_back(make<NSURL>(prefix + "/" + std::string(name), isDir));
     });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 RT_DEFINE_CLASS(NSTimer, NSObject)
@@ -103,6 +104,13 @@ std::vector<Ref<NSTimer>> NSRunLoop::timers() const {
                (a->fireDate() == b->fireDate() && a->order_ < b->order_);
     });
     return out;
+}
+
+double NSRunLoop::nextFireDate() const {
+    double next = std::numeric_limits<double>::infinity();
+    for (const auto& t : timers_)
+        next = std::min(next, t->fireDate());
+    return next;
 }
 
 NSTimer* NSRunLoop::nextDue(double limit) const {

@@ -75,6 +75,8 @@ public:
     void addTimer(const Ref<NSTimer>& timer);
     // The valid scheduled timers, earliest due first.
     [[nodiscard]] std::vector<Ref<NSTimer>> timers() const;
+    // The clock time the next timer is due, or +infinity when none is scheduled.
+    [[nodiscard]] double nextFireDate() const;
 
     // Runs turns until the clock reads `time`: every timer due by then fires, in order. With the
     // virtual clock the clock jumps from firing to firing; with the system clock this sleeps.

@@ -24,6 +24,7 @@ CALayer::~CALayer() {
 void CALayer::setBounds(CGRect bounds) {
     bounds.size = {std::fabs(bounds.size.width), std::fabs(bounds.size.height)};
     model_.bounds = bounds;
+    changed();
 }
 
 CGRect CALayer::frame() const {
@@ -40,6 +41,7 @@ void CALayer::setFrame(CGRect frame) {
     const CGRect r = CGRectStandardize(frame);
     model_.position = {r.origin.x + r.size.width / 2, r.origin.y + r.size.height / 2};
     model_.bounds.size = r.size;
+    changed();
 }
 
 CGAffineTransform CALayer::displayedTransform() const {
@@ -48,6 +50,7 @@ CGAffineTransform CALayer::displayedTransform() const {
 
 void CALayer::setOpacity(double opacity) {
     model_.opacity = std::isnan(opacity) ? 0.0 : std::clamp(opacity, 0.0, 1.0);
+    changed();
 }
 
 Ref<CALayer> CALayer::presentationLayer() const {

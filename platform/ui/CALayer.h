@@ -18,6 +18,8 @@
 
 #include "platform/runtime/Object.h"
 
+#include "platform/ui/DisplayCommit.h"
+
 #include <cstddef>
 #include <limits>
 
@@ -44,7 +46,10 @@ public:
     ~CALayer() override;
 
     [[nodiscard]] CGPoint position() const { return model_.position; }
-    void setPosition(CGPoint position) { model_.position = position; }
+    void setPosition(CGPoint position) {
+        model_.position = position;
+        changed();
+    }
     [[nodiscard]] CGRect bounds() const { return model_.bounds; }
     // The size is made non-negative; the origin is kept as given.
     void setBounds(CGRect bounds);
@@ -56,22 +61,40 @@ public:
     void setFrame(CGRect frame);
 
     [[nodiscard]] CATransform3D transform() const { return model_.transform; }
-    void setTransform(CATransform3D transform) { model_.transform = transform; }
+    void setTransform(CATransform3D transform) {
+        model_.transform = transform;
+        changed();
+    }
     [[nodiscard]] CGAffineTransform affineTransform() const { return model_.affineTransform; }
-    void setAffineTransform(CGAffineTransform t) { model_.affineTransform = t; }
+    void setAffineTransform(CGAffineTransform t) {
+        model_.affineTransform = t;
+        changed();
+    }
     // What a point of the layer, measured from its centre, is displayed at (from the centre).
     [[nodiscard]] CGAffineTransform displayedTransform() const;
 
     [[nodiscard]] double opacity() const { return model_.opacity; }
     void setOpacity(double opacity); // clamped to 0..1
     [[nodiscard]] bool isHidden() const { return model_.hidden; }
-    void setHidden(bool hidden) { model_.hidden = hidden; }
+    void setHidden(bool hidden) {
+        model_.hidden = hidden;
+        changed();
+    }
     [[nodiscard]] bool masksToBounds() const { return model_.masksToBounds; }
-    void setMasksToBounds(bool masks) { model_.masksToBounds = masks; }
+    void setMasksToBounds(bool masks) {
+        model_.masksToBounds = masks;
+        changed();
+    }
     [[nodiscard]] double cornerRadius() const { return model_.cornerRadius; }
-    void setCornerRadius(double radius) { model_.cornerRadius = radius; }
+    void setCornerRadius(double radius) {
+        model_.cornerRadius = radius;
+        changed();
+    }
     [[nodiscard]] UIColor* backgroundColor() const { return model_.backgroundColor.get(); }
-    void setBackgroundColor(UIColor* color) { model_.backgroundColor = color; }
+    void setBackgroundColor(UIColor* color) {
+        model_.backgroundColor = color;
+        changed();
+    }
 
     // A snapshot of what was last displayed (the state at the last commit; before the first
     // commit, the state the layer was made with). A presentation layer is its own.
@@ -92,10 +115,15 @@ public:
 
 private:
     friend class DisplayCommit;
+    // The model state changed: the next commit copies it (a model layer's, once per commit).
+    void changed() {
+        if (!presentation_ && !awaitingCommit_) DisplayCommit::layerChanged(this);
+    }
     CALayerState model_;
     CALayerState presented_;
     Weak<NSObject> delegate_;
     Weak<CALayer> modelLayer_;
     bool presentation_ = false;
     std::size_t registryIndex_ = std::numeric_limits<std::size_t>::max();
+    bool awaitingCommit_ = false; // on the display commit's list of changed layers
 };

@@ -15,6 +15,7 @@ namespace {
 // it.
 struct CommitState {
     std::vector<CALayer*> layers;
+    std::vector<CALayer*> changed; // model state changed since the last commit
     std::vector<Weak<UIView>> pendingLayout;
     std::uint64_t commits = 0;
     bool observerInstalled = false;
@@ -77,8 +78,11 @@ void DisplayCommit::commit() {
         s.committing = false;
         throw;
     }
-    for (CALayer* layer : s.layers)
+    for (CALayer* layer : s.changed) {
         layer->presented_ = layer->model_;
+        layer->awaitingCommit_ = false;
+    }
+    s.changed.clear();
     ++s.commits;
     s.committing = false;
 }
@@ -101,8 +105,21 @@ void DisplayCommit::registerLayer(CALayer* layer) {
     s.layers.push_back(layer);
 }
 
+void DisplayCommit::layerChanged(CALayer* layer) {
+    layer->awaitingCommit_ = true;
+    state().changed.push_back(layer);
+}
+
 void DisplayCommit::unregisterLayer(CALayer* layer) {
     CommitState& s = state();
+    if (layer->awaitingCommit_) {
+        auto it = std::find(s.changed.begin(), s.changed.end(), layer);
+        if (it != s.changed.end()) {
+            *it = s.changed.back();
+            s.changed.pop_back();
+        }
+        layer->awaitingCommit_ = false;
+    }
     const std::size_t i = layer->registryIndex_;
     if (i >= s.layers.size() || s.layers[i] != layer) return;
     s.layers[i] = s.layers.back();

@@ -6,8 +6,10 @@
 // layer becomes its model state. The commit is an end-of-turn observer of the main run loop,
 // installed once when the first layer is made; tests can also commit by hand.
 //
-// The registry of live layers is a plain array of pointers: registering, unregistering and the
-// commit's copy cost nothing beyond the copy of each layer's state.
+// The registry of live layers is a plain array of pointers: registering and unregistering cost
+// nothing. A layer whose model state changes joins the list of changed layers, once, and the
+// commit copies only theirs: a turn that changed nothing (a timer on a dark screen) commits at no
+// cost, however many layers there are.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +30,8 @@ public:
     // For CALayer and UIView.
     static void registerLayer(CALayer* layer);
     static void unregisterLayer(CALayer* layer);
+    // A model layer's state changed since the last commit (CALayer's setters).
+    static void layerChanged(CALayer* layer);
     // Queues a view that needs layout and is in a window, once.
     static void scheduleLayout(UIView* view);
 

@@ -114,6 +114,30 @@ TEST_F(SettingsStore, BadFilesReadAsNullAndAreNotRewritten) {
     EXPECT_TRUE(prefBool("visualizer"));
 }
 
+// A corrupt file turns the add-on off: one log line says so, not one a load (the tick loads fifty
+// times a second); once it reads again, the next failure is logged anew.
+TEST_F(SettingsStore, AnUnreadableFileIsLoggedOncePerSpell) {
+    auto logged = [] {
+        int n = 0;
+        for (const auto& line : foundation::SystemLog::shared().lines())
+            n += line.text.find("Preferences unreadable: " + std::string(kPreferencesPath)) == 0;
+        return n;
+    };
+    const int before = logged();
+    root.write(kPreferencesPath, "not a property list");
+    for (int i = 0; i < 50; ++i)
+        loadPreferences();
+    EXPECT_EQ(logged(), before + 1);
+    writeWithPlistlib("{\"visualizer\": \"TRUE\"}", "FMT_XML");
+    loadPreferences();
+    EXPECT_TRUE(prefBool("visualizer"));
+    EXPECT_EQ(logged(), before + 1);
+    root.write(kPreferencesPath, "<plist version=\"1.0\"><array/></plist>");
+    loadPreferences();
+    loadPreferences();
+    EXPECT_EQ(logged(), before + 2);
+}
+
 TEST_F(SettingsStore, FormFlagsAccumulateUntilReset) {
     writeWithPlistlib("{\"form\": \"bars\"}", "FMT_XML");
     loadPreferences();

@@ -2,6 +2,7 @@
 // that check where a file keeps its index. Stops at the first box that does not fit the file.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,18 @@ inline std::vector<std::string> mp4Boxes(const std::filesystem::path& file) {
         at += size;
     }
     return boxes;
+}
+
+// An ordinary MP4 with its index in front, as a recording's normal stop leaves it: "moov" before
+// "mdat", and no fragment ("moof") anywhere.
+inline bool indexInFront(const std::filesystem::path& file) {
+    if (!std::filesystem::exists(file)) return false;
+    const auto boxes = mp4Boxes(file);
+    const auto at = [&](const char* box) {
+        return std::find(boxes.begin(), boxes.end(), box) - boxes.begin();
+    };
+    const auto end = static_cast<std::ptrdiff_t>(boxes.size());
+    return at("moov") < at("mdat") && at("mdat") < end && at("moof") == end;
 }
 
 } // namespace testsupport

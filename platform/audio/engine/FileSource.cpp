@@ -36,4 +36,13 @@ std::size_t FileSource::read(float* out, std::size_t n) {
     return n;
 }
 
+void FileSource::skip(std::uint64_t n) {
+    const std::uint64_t size = pcm_.samples.size();
+    const std::uint64_t to = position_ + n;
+    if (loop_ && size > 0)
+        position_ = static_cast<std::size_t>(to % size);
+    else
+        position_ = static_cast<std::size_t>(std::min(to, size));
+}
+
 } // namespace audio

@@ -10,6 +10,7 @@
 #include "platform/audio/engine/InputSource.h"
 #include "platform/audio/engine/Pcm.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,7 @@ public:
     FileSource(const std::string& path, bool loop, const Reporter& report);
 
     std::size_t read(float* out, std::size_t n) override;
+    void skip(std::uint64_t n) override;
 
     // True when the file decoded; false means the source is silent.
     bool usable() const { return !pcm_.samples.empty(); }

@@ -24,6 +24,7 @@ public:
     explicit LevelScriptSource(std::vector<LevelStep> steps);
 
     std::size_t read(float* out, std::size_t n) override;
+    void skip(std::uint64_t n) override { position_ += n; } // read finds the step from here
 
     // Samples delivered so far.
     std::uint64_t position() const { return position_; }

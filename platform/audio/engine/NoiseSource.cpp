@@ -8,12 +8,16 @@
 
 namespace audio {
 
+namespace {
+constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ull; // SplitMix64's increment
+}
+
 NoiseSource::NoiseSource(double dbfsRms, std::uint64_t seed)
     : bound_(dbfsToAmplitude(dbfsRms) * std::numbers::sqrt3), state_(seed) {}
 
 std::size_t NoiseSource::read(float* out, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        std::uint64_t z = (state_ += kGolden);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         z ^= z >> 31;
@@ -23,5 +27,8 @@ std::size_t NoiseSource::read(float* out, std::size_t n) {
     }
     return n;
 }
+
+// SplitMix64's state moves by the same increment each sample, so n samples on is one product.
+void NoiseSource::skip(std::uint64_t n) { state_ += kGolden * n; }
 
 } // namespace audio

@@ -17,6 +17,7 @@ public:
     NoiseSource(double dbfsRms, std::uint64_t seed);
 
     std::size_t read(float* out, std::size_t n) override;
+    void skip(std::uint64_t n) override;
 
 private:
     double bound_;

@@ -4,6 +4,7 @@
 #include "platform/audio/engine/InputSource.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace audio {
 
@@ -13,6 +14,7 @@ public:
         std::fill(out, out + n, 0.0f);
         return n;
     }
+    void skip(std::uint64_t) override {} // silence has no position to keep
 };
 
 } // namespace audio

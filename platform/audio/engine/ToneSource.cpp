@@ -24,4 +24,15 @@ std::size_t ToneSource::read(float* out, std::size_t n) {
     return n;
 }
 
+void ToneSource::skip(std::uint64_t n) {
+    // The phase n samples on, reduced to one turn: the whole turns the step makes are dropped
+    // before the product grows past what a double holds to a fraction of a radian.
+    const double turnsPerSample = step_ / kTwoPi;
+    const double whole = std::floor(turnsPerSample);
+    const long double turns =
+        static_cast<long double>(turnsPerSample - whole) * static_cast<long double>(n);
+    const double fraction = static_cast<double>(turns - std::floor(turns));
+    phase_ = std::fmod(phase_ + fraction * kTwoPi, kTwoPi);
+}
+
 } // namespace audio

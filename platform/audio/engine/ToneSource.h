@@ -7,6 +7,8 @@
 
 #include "platform/audio/engine/InputSource.h"
 
+#include <cstdint>
+
 namespace audio {
 
 class ToneSource final : public InputSource {
@@ -14,6 +16,7 @@ public:
     ToneSource(double hz, double dbfsRms);
 
     std::size_t read(float* out, std::size_t n) override;
+    void skip(std::uint64_t n) override;
 
 private:
     double peak_;

@@ -1,6 +1,6 @@
 // The live phone (`ondaline-sim window --headless`) killed with SIGKILL while it records a memo
-// and a video: both files play up to shortly before the kill. Stopped normally instead, both are
-// ordinary MP4 files with the index in front.
+// and a video: both files play up to shortly before the kill (the video under the temporary name
+// it records to). Stopped normally instead, both are ordinary MP4 files with the index in front.
 #include "tests/device/sim/LivePhone.h"
 #include "tests/device/sim/SimTool.h"
 #include "tests/support/Mp4Boxes.h"
@@ -19,10 +19,20 @@ namespace {
 
 const char* kScratchMemo = "root/var/mobile/Library/Ondaline/timers/recordings/a.m4a";
 
-// Waits up to 20 s for every file to exist.
+// The file a video to `name` records into until it is stopped: ".clip.recording-XXXXXX.mp4"
+// beside "clip.mp4"; empty when there is none.
+std::filesystem::path recordingOf(const SimTool& tool, const std::string& name) {
+    const std::filesystem::path file(name);
+    const std::string prefix = "." + file.stem().string() + ".recording-";
+    for (const auto& entry : std::filesystem::directory_iterator(tool.dir()))
+        if (entry.path().filename().string().starts_with(prefix)) return entry.path();
+    return {};
+}
+
+// Waits up to 20 s for every file to exist, and for the video being recorded.
 bool appear(const SimTool& tool, std::initializer_list<const char*> names) {
     for (int i = 0; i < 400; ++i) {
-        bool all = true;
+        bool all = !recordingOf(tool, "clip.mp4").empty();
         for (const char* name : names)
             all = all && std::filesystem::exists(tool.file(name));
         if (all) return true;
@@ -69,8 +79,8 @@ TEST(CrashSafeRecording, AKilledPhoneLeavesPlayableFilesAndAStoppedOneOrdinaryOn
                               "\ntouch down 160 284\n";
     doomed.type(start);
     calm.type(start);
-    ASSERT_TRUE(appear(killed, {"clip.mp4", kScratchMemo})) << killed.read("live-err.txt");
-    ASSERT_TRUE(appear(stopped, {"clip.mp4", kScratchMemo})) << stopped.read("live-err.txt");
+    ASSERT_TRUE(appear(killed, {kScratchMemo})) << killed.read("live-err.txt");
+    ASSERT_TRUE(appear(stopped, {kScratchMemo})) << stopped.read("live-err.txt");
     const auto began = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     calm.type("touch up\nvideo stop\nquit\n");
@@ -79,12 +89,16 @@ TEST(CrashSafeRecording, AKilledPhoneLeavesPlayableFilesAndAStoppedOneOrdinaryOn
     const int status = doomed.end(true);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_GE(audioSeconds(killed.file(kScratchMemo)), 3.2) << "the memo, up to the kill";
-    EXPECT_GE(videoSeconds(killed.file("clip.mp4")), 3.5) << "the video, up to the kill";
-    EXPECT_GE(audioSeconds(killed.file("clip.mp4")), 3.5) << "the video's sound";
+    // The video never got its name: it is kept under the one it was recorded to.
+    EXPECT_FALSE(std::filesystem::exists(killed.file("clip.mp4")));
+    const std::filesystem::path cut = recordingOf(killed, "clip.mp4");
+    EXPECT_GE(videoSeconds(cut), 3.5) << "the video, up to the kill";
+    EXPECT_GE(audioSeconds(cut), 3.5) << "the video's sound";
 
     const int calmStatus = calm.end(false);
     ASSERT_TRUE(WIFEXITED(calmStatus) && WEXITSTATUS(calmStatus) == 0)
         << stopped.read("live-err.txt");
+    EXPECT_TRUE(recordingOf(stopped, "clip.mp4").empty()) << "renamed to its name at the stop";
     for (const char* name : {kScratchMemo, "clip.mp4"}) {
         const auto file = stopped.file(name);
         EXPECT_TRUE(indexInFront(file)) << name;

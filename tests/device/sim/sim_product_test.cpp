@@ -62,6 +62,37 @@ TEST(Console, HandsOutWholeLines) {
     close(fds[0]);
 }
 
+// A line longer than 64 KiB is not kept: it is handed out empty and flagged, whatever its length,
+// and the lines after it arrive as usual; an unterminated one at the end of input too.
+TEST(Console, DropsALineLongerThanTheLimit) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    sim::Console console(fds[0]);
+    const std::string chunk(48 * 1024, 'x'); // under a pipe's capacity
+    for (int i = 0; i < 4; ++i) { // 192 KiB of one line
+        ASSERT_EQ(write(fds[1], chunk.data(), chunk.size()), ssize_t(chunk.size()));
+        EXPECT_FALSE(console.nextLine());
+    }
+    const std::string rest = "\nwait 1s\n" + std::string(sim::Console::kMaxLineBytes, 'y') + "\n" +
+                             std::string(sim::Console::kMaxLineBytes + 1, 'z');
+    std::size_t sent = 0;
+    std::vector<std::pair<std::string, bool>> got;
+    while (sent < rest.size()) {
+        const std::size_t n = std::min<std::size_t>(32 * 1024, rest.size() - sent);
+        ASSERT_EQ(write(fds[1], rest.data() + sent, n), ssize_t(n));
+        sent += n;
+        while (auto line = console.nextLine())
+            got.emplace_back(line->substr(0, 8), console.lastLineTooLong());
+    }
+    close(fds[1]);
+    while (auto line = console.nextLine())
+        got.emplace_back(line->substr(0, 8), console.lastLineTooLong());
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {"", true}, {"wait 1s", false}, {"yyyyyyyy", false}, {"", true}};
+    EXPECT_EQ(got, expected);
+    close(fds[0]);
+}
+
 TEST(LiveKeys, KeysBecomeScriptLinesOrWindowActions) {
     springboard::Springboard host; // not booted: page 1, music off, display off
     using Kind = sim::KeyAction::Kind;

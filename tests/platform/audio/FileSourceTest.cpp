@@ -47,6 +47,27 @@ TEST_F(FileSourceTest, LoopsBackToTheStart) {
     EXPECT_FALSE(source.atEnd());
 }
 
+// Skipping lands where reading would have: inside the file, past a loop point (however many
+// times round), and past the end of a file played once.
+TEST_F(FileSourceTest, SkippingLandsWhereReadingWould) {
+    struct Case {
+        bool loop;
+        std::uint64_t skip;
+    };
+    const Case cases[] = {
+        {true, 250}, {true, 1000}, {true, 7'000'000'123}, {false, 400}, {false, 5000}};
+    for (const Case& c : cases) {
+        FileSource skipped(rampPath, c.loop, report);
+        skipped.skip(c.skip);
+        EXPECT_EQ(skipped.atEnd(), !c.loop && c.skip >= 1000) << c.skip;
+        const std::vector<float> after = test::pull(skipped, 600);
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            const float expected = !c.loop && c.skip + i >= 1000 ? 0.0f : rampAt(c.skip + i);
+            ASSERT_EQ(after[i], expected) << c.skip << " + " << i;
+        }
+    }
+}
+
 TEST_F(FileSourceTest, UndecodableFilesAreReportedOnceAndGiveSilence) {
     test::writeBytes(folder.file("garbage.m4a"), std::vector<std::uint8_t>(5000, 0x5a));
     test::writeBytes(folder.file("empty.m4a"), {});

@@ -41,6 +41,28 @@ TEST_F(MicrophoneTest, SlicesOfAnyLengthAddUpToTheClockWithoutDrift) {
     EXPECT_EQ(count, secondsToSamples(slices * 0.0173) + 44100);
 }
 
+// Time nobody listens to makes no samples: a year skipped costs what a moment does, and the
+// source is where the year left it when someone listens again.
+TEST_F(MicrophoneTest, MakesSamplesOnlyForTheSpansSomeoneListensTo) {
+    mic().setSource(std::make_unique<LevelScriptSource>(std::vector<LevelStep>{
+                        {365.0 * 86400, -40.0}, {10.0, -6.0}}),
+                    "script");
+    mic().advanceToNow();
+    const std::uint64_t made = mic().samplesMade();
+    runFor(365.0 * 86400 - 1.0);
+    mic().advanceToNow();
+    EXPECT_EQ(mic().samplesMade(), made) << "nobody listened";
+    EXPECT_EQ(mic().samplesPulled(), secondsToSamples(365.0 * 86400 - 1.0));
+    listen();
+    runFor(2.0);
+    mic().advanceToNow();
+    EXPECT_EQ(mic().samplesMade(), made + 2 * 44100u);
+    ASSERT_EQ(heard.size(), 2 * 44100u);
+    // The first second is the year's last, at -40 dB; then the script's second step.
+    EXPECT_NEAR(std::fabs(heard[44099]), 0.01f, 1e-6);
+    EXPECT_NEAR(std::fabs(heard[44100]), 0.5012f, 1e-4);
+}
+
 TEST_F(MicrophoneTest, ANewSourceStartsAtTheCurrentTime) {
     listen();
     mic().advanceToNow();

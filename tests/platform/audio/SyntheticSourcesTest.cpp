@@ -56,6 +56,29 @@ INSTANTIATE_TEST_SUITE_P(
                 std::vector<LevelStep>{{0.1, -30}, {0.05, -3}, {0.1, -50}});
         }));
 
+// Skipping n samples leaves a source where reading them would have, however large n is: the
+// tone within float rounding of its phase, the others sample for sample.
+TEST_P(SliceIndependence, SkippingLandsWhereReadingWould) {
+    for (const std::uint64_t n : {std::uint64_t{1}, std::uint64_t{4097}, std::uint64_t{441'000}}) {
+        auto skipped = GetParam()();
+        auto read = GetParam()();
+        skipped->skip(n);
+        (void)pull(*read, static_cast<std::size_t>(n));
+        const std::vector<float> a = pull(*skipped, 5000), b = pull(*read, 5000);
+        for (std::size_t i = 0; i < a.size(); ++i)
+            ASSERT_NEAR(a[i], b[i], 1e-4) << "after " << n << ", sample " << i;
+    }
+}
+
+TEST(ToneSource, StaysATuneAfterAYearSkipped) {
+    ToneSource tone(441.0, -20.0); // a whole number of periods a second: 100 samples each
+    tone.skip(std::uint64_t{365} * 86400 * kSampleRate);
+    std::vector<float> fresh = pull(*std::make_unique<ToneSource>(441.0, -20.0), 1000);
+    std::vector<float> later = pull(tone, 1000);
+    for (std::size_t i = 0; i < later.size(); ++i)
+        ASSERT_NEAR(later[i], fresh[i], 1e-3) << i;
+}
+
 TEST(ToneSource, HasTheRequestedFrequencyAndPeak) {
     ToneSource tone(441.0, -20.0);
     const std::vector<float> second = pull(tone, kSampleRate);

@@ -21,6 +21,12 @@ TEST(DeviceRoot, FoldsPathsWithoutRisingAboveTheRoot) {
         {"relative/x", "/relative/x"},
         {"/a/b/../../..", "/"},
         {"/..hidden/...", "/..hidden/..."},
+        {"/a/..", "/"},
+        {"/a/.", "/a"},
+        {"/a/.b/..c", "/a/.b/..c"},
+        {"/a/../b", "/b"},
+        {"/a//b", "/a/b"},
+        {"/", "/"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DeviceRoot::normalise(c.path), c.folded) << c.path;

@@ -105,6 +105,23 @@ TEST_F(OnScreen, EveryPresentedPropertyWaitsForTheCommit) {
     EXPECT_EQ(presentedFrame(view), CGRectMake(-20, -10, 60, 40));
 }
 
+// Only layers changed since the last commit are copied: a layer changed again after a commit is
+// presented again at the next, and changing a snapshot changes nothing that is presented.
+TEST_F(OnScreen, ALayerChangedAfterACommitIsPresentedAtTheNext) {
+    const CALayerState& shown = view->layer()->presentedState();
+    view->setAlpha(0.5);
+    endTurn();
+    EXPECT_EQ(shown.opacity, 0.5);
+    endTurn(); // nothing changed
+    EXPECT_EQ(shown.opacity, 0.5);
+    view->setAlpha(0.75);
+    Ref<CALayer> snapshot = view->layer()->presentationLayer();
+    snapshot->setOpacity(0.1);
+    endTurn();
+    EXPECT_EQ(shown.opacity, 0.75);
+    EXPECT_EQ(view->layer()->opacity(), 0.75);
+}
+
 namespace {
 Ref<UIView> laidOutChild;
 void layOutChild(id, SEL) {
