@@ -228,6 +228,23 @@ PixelRect Renderer::damageBounds() const {
 
 Status Renderer::render(const Scene& scene) {
     ++renders_;
+    Status drawn = draw(scene);
+    damageHistory_.push_back(damage_.rects());
+    if (damageHistory_.size() > kDamageHistory) damageHistory_.pop_front();
+    return drawn;
+}
+
+std::optional<std::vector<PixelRect>> Renderer::damageSince(std::uint64_t render) const {
+    if (render > renders_ || renders_ - render > damageHistory_.size()) return std::nullopt;
+    Damage since;
+    for (auto it = damageHistory_.end() - std::ptrdiff_t(renders_ - render);
+         it != damageHistory_.end(); ++it)
+        for (const PixelRect& r : *it)
+            since.add(r);
+    return since.rects();
+}
+
+Status Renderer::draw(const Scene& scene) {
     const double w = scene.size.width * scene.scale, h = scene.size.height * scene.scale;
     if (!(scene.size.width > 0 && scene.size.height > 0 && scene.scale > 0) || !(w < kMaxPixels) ||
         !(h < kMaxPixels)) {

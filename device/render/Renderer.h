@@ -28,6 +28,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,9 +77,16 @@ public:
     [[nodiscard]] const std::vector<PixelRect>& damage() const { return damage_.rects(); }
     // The smallest rectangle holding the damage (empty: nothing changed).
     [[nodiscard]] PixelRect damageBounds() const;
-    // How many renders have been asked for; whoever copies the frame on can tell from it whether
-    // the damage alone brings its copy up to date (it does after exactly one more render).
+    // How many renders have been asked for; whoever copies the frame on keeps the count its copy
+    // was taken at, to ask what changed since.
     [[nodiscard]] std::uint64_t renderCount() const { return renders_; }
+    // What the renders after the one that made the count `render` changed, together (the frame
+    // of another size, or a frame that failed, counts as all of it): empty when the frame is as
+    // it was then; nullopt when that render is further back than the last kDamageHistory, so a
+    // copy taken then must be taken whole. Whoever copies the frame on (a window's texture, a
+    // video's colour conversion) need not see every render, as the studio also renders between.
+    static constexpr std::size_t kDamageHistory = 16;
+    [[nodiscard]] std::optional<std::vector<PixelRect>> damageSince(std::uint64_t render) const;
 
 private:
     // Where and how a clipping node clips its descendants; `parent` is the clip around it.
@@ -117,6 +125,7 @@ private:
         bool operator==(const WallpaperKey&) const = default;
     };
 
+    Status draw(const Scene& scene);
     Status ensureFrame(int width, int height);
     Status ensureWallpaper(const Wallpaper& wallpaper);
     Status ensureScratch(int width, int height);
@@ -145,6 +154,7 @@ private:
     bool drawnValid_ = false;       // false: the next frame is drawn whole
     Damage damage_;
     std::uint64_t renders_ = 0;
+    std::deque<std::vector<PixelRect>> damageHistory_; // of the last renders, the newest last
     cairo_font_face_t* regularFace_ = nullptr;
     cairo_font_face_t* boldFace_ = nullptr;
 };

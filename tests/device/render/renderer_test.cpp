@@ -583,4 +583,28 @@ TEST(Renderer, DamageIsWhatTheFrameChanged) {
     s.wallpaper.colour = kGreen;
     ASSERT_TRUE(r.render(s).ok());
     EXPECT_EQ(r.damageBounds(), (render::PixelRect{0, 0, 400, 400}));
+
+    // What changed since an earlier render: nothing since this one, both moves since two back,
+    // and unknown further back than the renderer remembers.
+    const std::uint64_t seen = r.renderCount();
+    EXPECT_EQ(r.damageSince(seen), std::vector<render::PixelRect>{});
+    s.roots[0].frame.origin.x = 60; // turned: pixels 19..61 → 119..161 across
+    ASSERT_TRUE(r.render(s).ok());
+    s.roots[1].frame.origin.y = 100; // upright: pixels 300..340 → 200..240 down
+    ASSERT_TRUE(r.render(s).ok());
+    const auto since = r.damageSince(seen);
+    ASSERT_TRUE(since);
+    render::PixelRect bounds;
+    long long area = 0;
+    for (const render::PixelRect& d : *since) {
+        bounds = render::boundingBox(bounds, d);
+        area += d.area();
+    }
+    EXPECT_EQ(bounds, (render::PixelRect{19, 79, 321, 261}));
+    EXPECT_LE(area, 4 * 42 * 42) << "four squares, not the box round them";
+    for (std::size_t i = 0; i < Renderer::kDamageHistory - 2; ++i)
+        ASSERT_TRUE(r.render(s).ok());
+    EXPECT_TRUE(r.damageSince(seen));
+    ASSERT_TRUE(r.render(s).ok());
+    EXPECT_FALSE(r.damageSince(seen));
 }
