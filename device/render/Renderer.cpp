@@ -261,6 +261,8 @@ Status Renderer::draw(const Scene& scene) {
     wallpaperRedrawn_ = false;
 
     DisplayList list;
+    list.items.reserve(drawn_.items.size()); // a screen mostly shows what it showed
+    list.clips.reserve(drawn_.clips.size());
     const PixelRect frameBox{0, 0, pixelsWide, pixelsHigh};
     const CGAffineTransform pointsToPixels = CGAffineTransformMakeScale(scene.scale, scene.scale);
     for (const Node& root : scene.roots)
