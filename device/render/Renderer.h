@@ -10,11 +10,12 @@
 // a list of painted items (a node's background, image and text, with its place on the frame and
 // its clips), which is compared item by item with the last frame's. A pixel that no changed item
 // touches, before or after, shows the same items in the same order and is left as it is; the rest
-// (the damage) gets the wallpaper and every item over it again, drawn with the damage as the clip.
+// (the damage) gets the wallpaper's cached pixels and every item over it again, cut to the damage.
 // The result is the same, pixel for pixel, as drawing the whole scene afresh: the frame is mostly
 // static (the clock, the labels, the wallpaper), and copying and blending every pixel of it each
-// tick is most of what drawing costs. `damage()` tells what the last render changed, so whoever
-// passes the frame on (a window's texture, a video's colour conversion) can copy only that part.
+// tick is most of what drawing costs. `damage()` tells what the last render changed and
+// `damageSince()` what the last few did, so whoever passes the frame on (a window's texture, a
+// video's colour conversion) can copy only that part.
 //
 // Pixels are premultiplied ARGB32 in native byte order, one 32-bit word a pixel (0xAARRGGBB), rows
 // `stride()` bytes apart: SDL_PIXELFORMAT_ARGB8888 and FFmpeg's AV_PIX_FMT_RGB32 on a little-endian

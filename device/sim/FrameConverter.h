@@ -1,5 +1,5 @@
 // Keeps a recording's picture in the encoder's colour format (yuv420p) up to date with the
-// renderer's frame, converting only what the last render changed.
+// renderer's frame, converting only what the renders since the last update changed.
 //
 // The screen mostly stands still between frames (bars move, the clock and the labels do not), and
 // converting a whole 640 × 1136 frame costs more than drawing what changed. The picture is a
