@@ -296,15 +296,17 @@ Status Renderer::draw(const Scene& scene) {
     // the frame must not depend on what changed: so a plain rectangle is cut to the damage here,
     // along whole pixels where no coverage changes, and any other item touching a damage
     // rectangle is drawn in full on a frame-sized scratch surface, from which only that rectangle
-    // is copied. Rectangles that only plain rectangles touch (and a frame drawn whole) are drawn
-    // straight into the frame.
+    // is copied. A rectangle that holds every other item touching it whole (a shape that moved
+    // inside it), or that only plain rectangles touch, or a frame drawn whole, is drawn straight
+    // into the frame: drawn in full there, such an item changes no pixel outside it.
     const std::vector<PixelRect>& rects = damage_.rects();
     const bool everything = rects.size() == 1 && rects[0] == frameBox;
     std::vector<PixelRect> direct, viaScratch;
     for (const PixelRect& r : rects) {
         const bool cut = everything || std::none_of(list.items.begin(), list.items.end(),
                                                     [&](const Item& item) {
-                                                        return !item.plain && r.overlaps(item.box);
+                                                        return !item.plain && r.overlaps(item.box) &&
+                                                               intersection(r, item.box) != item.box;
                                                     });
         (cut ? direct : viaScratch).push_back(r);
     }
