@@ -57,6 +57,17 @@ render::Scene barsScene(const std::string& wallpaper) {
 
 std::filesystem::path g_dir;
 
+// Renders one frame; false (the benchmark skipped with the reason) when it cannot.
+bool drawFrame(benchmark::State& state, render::Renderer& renderer, const render::Scene& scene) {
+    const render::Status status = renderer.render(scene);
+    if (!status.ok()) {
+        state.SkipWithError(status.error().c_str());
+        return false;
+    }
+    benchmark::DoNotOptimize(renderer.pixels());
+    return true;
+}
+
 void BM_RenderFrame(benchmark::State& state) {
     render::Renderer renderer;
     render::Scene scene = barsScene(makeGradientWallpaper(g_dir));
@@ -68,16 +79,57 @@ void BM_RenderFrame(benchmark::State& state) {
             const double h = 20 + 180 * (0.5 + 0.5 * std::sin(0.3 * double(frame) + i));
             scene.roots[i].frame = CGRectMake(12 + i * 23.0, 500 - h, 16, h);
         }
-        const render::Status status = renderer.render(scene);
-        if (!status.ok()) {
-            state.SkipWithError(status.error().c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(renderer.pixels());
+        if (!drawFrame(state, renderer, scene)) break;
         ++frame;
     }
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+
+// The lit lock screen as the bars form shows it: the wallpaper, the clock, the date and the
+// "slide to unlock" labels, a rounded translucent button, and thirteen upright square bars of the
+// one tint colour at alpha 0.4, growing up and down in turn from the middle of the screen, whose
+// heights follow the level by fractions of a pixel each frame. Only the bars' ends change: this is
+// the per-frame cost the live window and a video pay.
+void BM_RenderLitLockScreenBars(benchmark::State& state) {
+    render::Renderer renderer;
+    render::Scene scene;
+    scene.size = {320, 568};
+    scene.scale = 2;
+    scene.wallpaper.imagePath = makeGradientWallpaper(g_dir);
+    auto label = [&](CGRect frame, const char* text, double size) {
+        render::Node n;
+        n.frame = frame;
+        n.text = render::Text{text, size, {1, 1, 1, 1}, render::TextAlignment::Centre};
+        scene.roots.push_back(n);
+    };
+    label(CGRectMake(0, 45, 320, 80), "09:41", 72);
+    label(CGRectMake(0, 125, 320, 30), "Saturday, 2 January", 20);
+    label(CGRectMake(0, 488, 320, 36), "slide to unlock", 24);
+    render::Node button;
+    button.frame = CGRectMake(282, 530, 31, 31);
+    button.background = render::Rgba{1, 1, 1, 1};
+    button.cornerRadius = 7.5;
+    scene.roots.push_back(button);
+    const std::size_t firstBar = scene.roots.size();
+    for (int i = 0; i < kBars; ++i) {
+        render::Node bar;
+        bar.background = render::Rgba{0.2, 0.6, 1.0, 1};
+        bar.alpha = 0.4;
+        scene.roots.push_back(bar);
+    }
+    std::size_t frame = 0;
+    for (auto _ : state) {
+        const double level = 0.5 + 0.5 * std::sin(0.05 * double(frame));
+        for (int i = 0; i < kBars; ++i) {
+            const double h = (i % 2 ? 1 : -1) * (568.0 / 25 + (1 + i % 4) * 40 * level);
+            scene.roots[firstBar + std::size_t(i)].frame =
+                CGRectMake(i * (320.0 / kBars), 284, 320.0 / kBars, h);
+        }
+        if (!drawFrame(state, renderer, scene)) break;
+        ++frame;
+    }
+}
+BENCHMARK(BM_RenderLitLockScreenBars)->Unit(benchmark::kMicrosecond);
 
 // Keeps the mean wall time of each frame-rendering run for the closing ratio.
 class FrameTimeReporter : public benchmark::ConsoleReporter {

@@ -2,9 +2,6 @@
 //
 //   export-vs-realtime          wall time to export 20 s of the bars form at 50 fps (320 × 568 at
 //                               scale 2, H.264 + AAC) divided by the 20 s it shows
-//   export-vs-ffmpeg-showvolume the same export divided by ffmpeg making a video of the same size,
-//                               rate, length and encoder settings from the same audio with its
-//                               showvolume filter
 //   live-cpu-vs-cava            CPU seconds of `window --headless --seconds 20` with a file source
 //                               and the bars form, divided by the CPU seconds of Debian's cava
 //                               (raw output to /dev/null, 50 frames a second) fed the same audio
@@ -15,6 +12,7 @@
 // the children's own (user + system, from wait4). The audio is the demo's music, written once as
 // a WAV file, so that both sides of every ratio hear the same sound.
 #include "bench/support/ChildProcess.h"
+#include "bench/support/DemoWav.h"
 #include "bench/support/Ratio.h"
 #include "device/sim/DemoMusic.h"
 #include "device/sim/VideoEncoder.h"
@@ -49,30 +47,6 @@ using benchsupport::finish;
 using benchsupport::runChild;
 using benchsupport::spawn;
 
-void writeWav(const std::filesystem::path& path, double seconds) {
-    sim::DemoMusic music(seconds);
-    const std::uint32_t n = static_cast<std::uint32_t>(seconds * 44100);
-    std::vector<float> samples(n);
-    music.read(samples.data(), n);
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    out.write("RIFF", 4);
-    u32(36 + n * 2);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(44100);
-    u32(44100 * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(n * 2);
-    for (float s : samples)
-        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(s * 32767)));
-}
-
 std::string exportScript() {
     const auto script = g_dir / "export.txt";
     std::ofstream(script) << "screen 320 568 2\nautolock never\n"
@@ -83,7 +57,7 @@ std::string exportScript() {
     return script.string();
 }
 
-double g_export = 0, g_ffmpeg = 0, g_liveCpu = 0, g_cavaCpu = 0;
+double g_export = 0, g_liveCpu = 0, g_cavaCpu = 0;
 
 void BM_ExportBars20s(benchmark::State& state) {
     const std::string command = g_sim + " run " + exportScript() + " --quiet --root " +
@@ -99,34 +73,6 @@ void BM_ExportBars20s(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExportBars20s)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
-
-void BM_FfmpegShowvolume20s(benchmark::State& state) {
-    // showvolume draws at most 900 pixels across, so the meter is drawn upright at the
-    // screen's height and padded to its width.
-    char filter[256];
-    std::snprintf(filter, sizeof filter,
-                  "[0:a]showvolume=r=%d:w=1136:h=80:o=v:f=0.5,pad=640:1136:(ow-iw)/2:0,"
-                  "format=yuv420p[v]",
-                  kFps);
-    const std::string command =
-        "ffmpeg -v error -y -i " + (g_dir / "music.wav").string() + " -filter_complex '" + filter +
-        "' -map '[v]' -map 0:a -c:v libx264 -preset " + sim::VideoSettings::kPreset + " -crf " +
-        std::to_string(sim::VideoSettings::kCrf) + " -g " + std::to_string(kFps * 2) +
-        " -threads " + std::to_string(sim::VideoSettings::encoderThreads()) +
-        " -c:a aac -aac_coder " + sim::VideoSettings::kAacCoder + " -b:a " +
-        std::to_string(sim::VideoSettings::kAudioBitrate) + " -t " +
-        std::to_string(kSeconds) + " " + (g_dir / "showvolume.mp4").string();
-    for (auto _ : state) {
-        Child c = runChild(command);
-        if (c.status != 0) {
-            state.SkipWithError("ffmpeg failed");
-            return;
-        }
-        g_ffmpeg = g_ffmpeg == 0 ? c.wall : std::min(g_ffmpeg, c.wall);
-        state.SetIterationTime(c.wall);
-    }
-}
-BENCHMARK(BM_FfmpegShowvolume20s)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 
 // The live pipeline and cava run side by side for the same 20 s of the same music: each one's
 // CPU time is its own.
@@ -184,14 +130,12 @@ int main(int argc, char** argv) {
         (std::filesystem::temp_directory_path() / "ondaline-bench-sim-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return 1;
     g_dir = tmpl;
-    writeWav(g_dir / "music.wav", kSeconds + 1);
+    benchsupport::writeDemoMusicWav(g_dir / "music.wav", kSeconds + 1);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::error_code ec;
     std::filesystem::remove_all(g_dir, ec);
     if (g_export > 0) benchsupport::printRatio("export-vs-realtime", g_export / kSeconds);
-    if (g_export > 0 && g_ffmpeg > 0)
-        benchsupport::printRatio("export-vs-ffmpeg-showvolume", g_export / g_ffmpeg);
     if (g_liveCpu > 0 && g_cavaCpu > 0)
         benchsupport::printRatio("live-cpu-vs-cava", g_liveCpu / g_cavaCpu);
 }

@@ -171,6 +171,16 @@ PixelRect deviceBox(const CGAffineTransform& toDevice, double w, double h, const
     return {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
 }
 
+// The pixels a rectangle of the device [x0, x1) × [y0, y1) covers at all (far outside the frame
+// on any side: as far as the largest frame reaches).
+PixelRect pixelsReached(double x0, double y0, double x1, double y1) {
+    auto bounded = [](double v) { return std::clamp(v, -kMaxPixels, kMaxPixels); };
+    const double left = bounded(std::floor(x0)), top = bounded(std::floor(y0));
+    const double right = bounded(std::ceil(x1)), bottom = bounded(std::ceil(y1));
+    if (!(right > left && bottom > top)) return {}; // empty, or NaN
+    return {int(left), int(top), int(right - left), int(bottom - top)};
+}
+
 // A plain rectangle: a background alone, square corners and no turn, so that how much it covers a
 // pixel is how much it covers the pixel's column times how much it covers its row.
 bool isPlainRectangle(const CGAffineTransform& t, double radius, bool imageOrText) {
@@ -183,6 +193,22 @@ void deviceSpan(double origin, double scale, double length, double& lo, double& 
     const double end = scale * length + origin;
     lo = std::min(origin, end);
     hi = std::max(origin, end);
+}
+
+// Copies the rectangles' pixels between two image surfaces of the same size and format (the
+// caller flushes and marks them); false when either has no pixels (a surface Cairo could not
+// make).
+bool copyPixels(cairo_surface_t* to, cairo_surface_t* from, const std::vector<PixelRect>& rects) {
+    std::uint8_t* const target = cairo_image_surface_get_data(to);
+    const std::uint8_t* const source = cairo_image_surface_get_data(from);
+    if (target == nullptr || source == nullptr) return false;
+    const int stride = cairo_image_surface_get_stride(to);
+    for (const PixelRect& r : rects)
+        for (int y = r.y; y < r.y + r.height; ++y) {
+            const std::ptrdiff_t at = std::ptrdiff_t(y) * stride + std::ptrdiff_t(r.x) * 4;
+            std::memcpy(target + at, source + at, std::size_t(r.width) * 4);
+        }
+    return true;
 }
 
 void setMatrix(cairo_t* cr, const CGAffineTransform& t) {
@@ -202,6 +228,23 @@ PixelRect Renderer::damageBounds() const {
 
 Status Renderer::render(const Scene& scene) {
     ++renders_;
+    Status drawn = draw(scene);
+    damageHistory_.push_back(damage_.rects());
+    if (damageHistory_.size() > kDamageHistory) damageHistory_.pop_front();
+    return drawn;
+}
+
+std::optional<std::vector<PixelRect>> Renderer::damageSince(std::uint64_t render) const {
+    if (render > renders_ || renders_ - render > damageHistory_.size()) return std::nullopt;
+    Damage since;
+    for (auto it = damageHistory_.end() - std::ptrdiff_t(renders_ - render);
+         it != damageHistory_.end(); ++it)
+        for (const PixelRect& r : *it)
+            since.add(r);
+    return since.rects();
+}
+
+Status Renderer::draw(const Scene& scene) {
     const double w = scene.size.width * scene.scale, h = scene.size.height * scene.scale;
     if (!(scene.size.width > 0 && scene.size.height > 0 && scene.scale > 0) || !(w < kMaxPixels) ||
         !(h < kMaxPixels)) {
@@ -218,6 +261,8 @@ Status Renderer::render(const Scene& scene) {
     wallpaperRedrawn_ = false;
 
     DisplayList list;
+    list.items.reserve(drawn_.items.size()); // a screen mostly shows what it showed
+    list.clips.reserve(drawn_.clips.size());
     const PixelRect frameBox{0, 0, pixelsWide, pixelsHigh};
     const CGAffineTransform pointsToPixels = CGAffineTransformMakeScale(scene.scale, scene.scale);
     for (const Node& root : scene.roots)
@@ -251,15 +296,17 @@ Status Renderer::render(const Scene& scene) {
     // the frame must not depend on what changed: so a plain rectangle is cut to the damage here,
     // along whole pixels where no coverage changes, and any other item touching a damage
     // rectangle is drawn in full on a frame-sized scratch surface, from which only that rectangle
-    // is copied. Rectangles that only plain rectangles touch (and a frame drawn whole) are drawn
-    // straight into the frame.
+    // is copied. A rectangle that holds every other item touching it whole (a shape that moved
+    // inside it), or that only plain rectangles touch, or a frame drawn whole, is drawn straight
+    // into the frame: drawn in full there, such an item changes no pixel outside it.
     const std::vector<PixelRect>& rects = damage_.rects();
     const bool everything = rects.size() == 1 && rects[0] == frameBox;
     std::vector<PixelRect> direct, viaScratch;
     for (const PixelRect& r : rects) {
         const bool cut = everything || std::none_of(list.items.begin(), list.items.end(),
                                                     [&](const Item& item) {
-                                                        return !item.plain && r.overlaps(item.box);
+                                                        return !item.plain && r.overlaps(item.box) &&
+                                                               intersection(r, item.box) != item.box;
                                                     });
         (cut ? direct : viaScratch).push_back(r);
     }
@@ -272,14 +319,8 @@ Status Renderer::render(const Scene& scene) {
         const cairo_status_t scratchStatus = drawRects(scratch_, list, viaScratch);
         if (status == CAIRO_STATUS_SUCCESS) status = scratchStatus;
         cairo_surface_flush(frame_);
-        std::uint8_t* const to = cairo_image_surface_get_data(frame_);
-        const std::uint8_t* const from = cairo_image_surface_get_data(scratch_);
-        const int stride = cairo_image_surface_get_stride(frame_);
-        for (const PixelRect& r : viaScratch)
-            for (int y = r.y; y < r.y + r.height; ++y) {
-                const std::ptrdiff_t at = std::ptrdiff_t(y) * stride + std::ptrdiff_t(r.x) * 4;
-                std::memcpy(to + at, from + at, std::size_t(r.width) * 4);
-            }
+        if (!copyPixels(frame_, scratch_, viaScratch) && status == CAIRO_STATUS_SUCCESS)
+            status = CAIRO_STATUS_NO_MEMORY;
         cairo_surface_mark_dirty(frame_);
     }
     cairo_surface_flush(frame_);
@@ -297,24 +338,28 @@ Status Renderer::render(const Scene& scene) {
 }
 
 // Draws the wallpaper and every item touching `rects` onto `target` (the frame or the scratch
-// surface, both frame-sized): plain rectangles cut to the rectangles, in one path an item, and
-// other items whole.
+// surface, both frame-sized): plain rectangles cut to the rectangles, and other items whole.
 cairo_status_t Renderer::drawRects(cairo_surface_t* target, const DisplayList& list,
                                    const std::vector<PixelRect>& rects) const {
     if (rects.empty()) return CAIRO_STATUS_SUCCESS;
+    // The wallpaper under the rectangles is its cached pixels, copied in: whole pixels of a
+    // surface of the same size and format, which is what Cairo's own copy would give, without
+    // setting up a composite for a few rows.
+    cairo_surface_flush(target);
+    if (!copyPixels(target, wallpaper_, rects)) return CAIRO_STATUS_NO_MEMORY;
+    cairo_surface_mark_dirty(target);
     cairo_t* cr = cairo_create(target);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, wallpaper_, 0, 0);
-    for (const PixelRect& r : rects)
-        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
-    cairo_fill(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_save(cr); // no clip: each item's own clips go on this
     int clip = -1;
-    for (const Item& item : list.items) {
-        if (std::none_of(rects.begin(), rects.end(),
-                         [&](const PixelRect& r) { return r.overlaps(item.box); }))
-            continue;
+    auto touched = [&](const Item& item) {
+        return std::any_of(rects.begin(), rects.end(),
+                           [&](const PixelRect& r) { return r.overlaps(item.box); });
+    };
+    const std::vector<Item>& items = list.items;
+    std::vector<const Item*> group;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        if (!touched(item)) continue;
         if (item.plain) {
             if (clip != -1) {
                 cairo_restore(cr);
@@ -322,10 +367,27 @@ cairo_status_t Renderer::drawRects(cairo_surface_t* target, const DisplayList& l
                 clip = -1;
             }
             cairo_identity_matrix(cr);
-            for (const PixelRect& r : rects)
-                if (r.overlaps(item.box)) addPlainPart(cr, item, r);
+            // With it, the plain rectangles drawn next of the same colour and alpha, as long as
+            // no two of them share a pixel (the bars of a form): one fill of them all gives every
+            // pixel what a fill of each would, and costs one composite instead of one each.
+            group.assign(1, &item);
+            std::size_t next = i + 1;
+            for (; next < items.size(); ++next) {
+                const Item& other = items[next];
+                if (!touched(other)) continue; // draws nothing here, in any order
+                if (!other.plain || other.background != item.background ||
+                    other.alpha != item.alpha ||
+                    std::any_of(group.begin(), group.end(),
+                                [&](const Item* g) { return g->box.overlaps(other.box); }))
+                    break;
+                group.push_back(&other);
+            }
+            for (const Item* g : group)
+                for (const PixelRect& r : rects)
+                    if (r.overlaps(g->box)) addPlainPart(cr, *g, r);
             setSource(cr, *item.background, item.alpha);
             cairo_fill(cr);
+            i = next - 1;
             continue;
         }
         if (item.clip != clip) {
@@ -380,6 +442,10 @@ void Renderer::collect(DisplayList& list, const Node& node, const CGAffineTransf
             item.plain = true;
             deviceSpan(toDevice.tx, toDevice.a, w, item.x0, item.x1);
             deviceSpan(toDevice.ty, toDevice.d, h, item.y0, item.y1);
+            // Its box is exactly the pixels its sides reach into: antialiasing leaves every pixel
+            // outside [floor, ceil) on both axes as it was. So a bar growing up from a line and
+            // one growing down from it share no pixel.
+            item.box = intersection(pixelsReached(item.x0, item.y0, item.x1, item.y1), box);
         }
         if (item.background || item.image || item.text) list.items.push_back(std::move(item));
     }

@@ -10,11 +10,12 @@
 // a list of painted items (a node's background, image and text, with its place on the frame and
 // its clips), which is compared item by item with the last frame's. A pixel that no changed item
 // touches, before or after, shows the same items in the same order and is left as it is; the rest
-// (the damage) gets the wallpaper and every item over it again, drawn with the damage as the clip.
+// (the damage) gets the wallpaper's cached pixels and every item over it again, cut to the damage.
 // The result is the same, pixel for pixel, as drawing the whole scene afresh: the frame is mostly
 // static (the clock, the labels, the wallpaper), and copying and blending every pixel of it each
-// tick is most of what drawing costs. `damage()` tells what the last render changed, so whoever
-// passes the frame on (a window's texture, a video's colour conversion) can copy only that part.
+// tick is most of what drawing costs. `damage()` tells what the last render changed and
+// `damageSince()` what the last few did, so whoever passes the frame on (a window's texture, a
+// video's colour conversion) can copy only that part.
 //
 // Pixels are premultiplied ARGB32 in native byte order, one 32-bit word a pixel (0xAARRGGBB), rows
 // `stride()` bytes apart: SDL_PIXELFORMAT_ARGB8888 and FFmpeg's AV_PIX_FMT_RGB32 on a little-endian
@@ -28,6 +29,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,9 +78,16 @@ public:
     [[nodiscard]] const std::vector<PixelRect>& damage() const { return damage_.rects(); }
     // The smallest rectangle holding the damage (empty: nothing changed).
     [[nodiscard]] PixelRect damageBounds() const;
-    // How many renders have been asked for; whoever copies the frame on can tell from it whether
-    // the damage alone brings its copy up to date (it does after exactly one more render).
+    // How many renders have been asked for; whoever copies the frame on keeps the count its copy
+    // was taken at, to ask what changed since.
     [[nodiscard]] std::uint64_t renderCount() const { return renders_; }
+    // What the renders after the one that made the count `render` changed, together (the frame
+    // of another size, or a frame that failed, counts as all of it): empty when the frame is as
+    // it was then; nullopt when that render is further back than the last kDamageHistory, so a
+    // copy taken then must be taken whole. Whoever copies the frame on (a window's texture, a
+    // video's colour conversion) need not see every render, as the studio also renders between.
+    static constexpr std::size_t kDamageHistory = 16;
+    [[nodiscard]] std::optional<std::vector<PixelRect>> damageSince(std::uint64_t render) const;
 
 private:
     // Where and how a clipping node clips its descendants; `parent` is the clip around it.
@@ -117,6 +126,7 @@ private:
         bool operator==(const WallpaperKey&) const = default;
     };
 
+    Status draw(const Scene& scene);
     Status ensureFrame(int width, int height);
     Status ensureWallpaper(const Wallpaper& wallpaper);
     Status ensureScratch(int width, int height);
@@ -145,6 +155,7 @@ private:
     bool drawnValid_ = false;       // false: the next frame is drawn whole
     Damage damage_;
     std::uint64_t renders_ = 0;
+    std::deque<std::vector<PixelRect>> damageHistory_; // of the last renders, the newest last
     cairo_font_face_t* regularFace_ = nullptr;
     cairo_font_face_t* boldFace_ = nullptr;
 };

@@ -37,7 +37,11 @@ void appendViewTree(UIView* view, std::vector<Node>& out, CGPoint parentBoundsOr
                                                                           : TextAlignment::Left;
         node.text = text;
     }
-    for (const Ref<UIView>& child : view->subviews())
+    // Room for every child at once: the nodes are large, and growing the list as they come
+    // would move them again and again, every frame.
+    const std::vector<Ref<UIView>> subviews = view->subviews();
+    node.children.reserve(subviews.size());
+    for (const Ref<UIView>& child : subviews)
         appendViewTree(child.get(), node.children, s.bounds.origin);
     out.push_back(std::move(node));
 }

@@ -10,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 namespace sim {
@@ -81,9 +82,10 @@ SwsContext* FrameConverter::conversionFor(int width) {
 
 // The damage as rectangles libswscale converts exactly: from an even column, a multiple of
 // kBlock wide (or the whole width), over even rows.
-std::vector<render::PixelRect> FrameConverter::rectanglesOf(const render::Renderer& frame) const {
+std::vector<render::PixelRect>
+FrameConverter::rectanglesOf(const std::vector<render::PixelRect>& damage) const {
     std::vector<render::PixelRect> out;
-    for (const render::PixelRect& d : frame.damage()) {
+    for (const render::PixelRect& d : damage) {
         const int y0 = std::clamp(d.y, 0, height_) & ~1;
         const int y1 = std::min(height_, (std::clamp(d.y + d.height, 0, height_) + 1) & ~1);
         int x0 = std::clamp(d.x, 0, width_) & ~1;
@@ -152,13 +154,17 @@ Status FrameConverter::update(const render::Renderer& frame, bool whole) {
     if (frame.pixels() == nullptr) return Error{"no frame has been drawn"};
     if (frame.pixelWidth() < width_ || frame.pixelHeight() < height_)
         return Error{"the screen changed size during the recording"};
-    whole = whole || current_.frame == nullptr || from_ != &frame ||
-            fromRender_ + 1 != frame.renderCount();
+    // What changed since the last update, however many renders ago (the window and snapshots
+    // render too); too far back, or another renderer: all of it.
+    std::optional<std::vector<render::PixelRect>> changed;
+    if (!whole && current_.frame != nullptr && from_ == &frame)
+        changed = frame.damageSince(fromRender_);
+    whole = !changed;
     from_ = &frame;
     fromRender_ = frame.renderCount();
 
     std::vector<render::PixelRect> rects =
-        whole ? std::vector<render::PixelRect>{{0, 0, width_, height_}} : rectanglesOf(frame);
+        whole ? std::vector<render::PixelRect>{{0, 0, width_, height_}} : rectanglesOf(*changed);
     pixelsConverted_ = 0;
     if (rects.empty()) return {}; // the screen did not change: the picture stands
     if (Status s = writablePicture(whole); !s) return s;

@@ -1,5 +1,5 @@
 // Keeps a recording's picture in the encoder's colour format (yuv420p) up to date with the
-// renderer's frame, converting only what the last render changed.
+// renderer's frame, converting only what the renders since the last update changed.
 //
 // The screen mostly stands still between frames (bars move, the clock and the labels do not), and
 // converting a whole 640 × 1136 frame costs more than drawing what changed. The picture is a
@@ -36,8 +36,9 @@ public:
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
 
-    // Brings the picture up to date with the renderer's frame after one more render (its damage),
-    // or converts the whole frame the first time and when `whole` is set.
+    // Brings the picture up to date with the renderer's frame, converting what the renders since
+    // the last update changed (Renderer::damageSince), or the whole frame the first time, when
+    // `whole` is set and when the renderer no longer remembers that far back.
     audio::Status update(const render::Renderer& frame, bool whole = false);
     // The current picture; hand the encoder a reference of its own (av_frame_ref).
     [[nodiscard]] const AVFrame* picture() const { return current_.frame; }
@@ -52,7 +53,7 @@ private:
     FrameConverter(int width, int height) : width_(width), height_(height) {}
     audio::Status writablePicture(bool whole);
     SwsContext* conversionFor(int width);
-    std::vector<render::PixelRect> rectanglesOf(const render::Renderer& frame) const;
+    std::vector<render::PixelRect> rectanglesOf(const std::vector<render::PixelRect>& damage) const;
 
     int width_, height_;
     std::vector<SwsContext*> conversions_; // by width / 32; the last is the whole width

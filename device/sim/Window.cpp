@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace sim {
 
@@ -56,22 +58,20 @@ Window::~Window() {
 
 void Window::show(const render::Renderer& frame) {
     if (frame.pixels() == nullptr) return;
-    // Only what the last render changed goes to the texture, which keeps the rest (nothing when
-    // the frame was shown already); the first frame, a frame of another renderer or one after
-    // renders that were not shown goes whole.
-    const int w = std::min(width_, frame.pixelWidth()), h = std::min(height_, frame.pixelHeight());
-    render::PixelRect area{0, 0, w, h};
-    if (uploadedFrom_ == &frame && uploadedRender_ == frame.renderCount()) {
-        area = {0, 0, 0, 0};
-    } else if (uploadedFrom_ == &frame && uploadedRender_ + 1 == frame.renderCount()) {
-        const render::PixelRect d = frame.damageBounds();
-        const int x0 = std::max(0, d.x), y0 = std::max(0, d.y);
-        const int x1 = std::min(w, d.x + d.width), y1 = std::min(h, d.y + d.height);
-        area = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-    }
+    // Only what the renders since the last upload changed goes to the texture, rectangle by
+    // rectangle, and the texture keeps the rest (nothing goes when the frame was shown already);
+    // the first frame, a frame of another renderer or one after more renders than the renderer
+    // remembers goes whole.
+    const render::PixelRect screen{0, 0, std::min(width_, frame.pixelWidth()),
+                                   std::min(height_, frame.pixelHeight())};
+    std::optional<std::vector<render::PixelRect>> changed;
+    if (uploadedFrom_ == &frame) changed = frame.damageSince(uploadedRender_);
+    if (!changed) changed.emplace(1, screen);
     uploadedFrom_ = &frame;
     uploadedRender_ = frame.renderCount();
-    if (!area.empty()) {
+    for (const render::PixelRect& r : *changed) {
+        const render::PixelRect area = render::intersection(r, screen);
+        if (area.empty()) continue;
         const SDL_Rect rect{area.x, area.y, area.width, area.height};
         SDL_UpdateTexture(texture_, &rect,
                           frame.pixels() + std::ptrdiff_t(area.y) * frame.stride() +

@@ -489,6 +489,77 @@ TEST(Renderer, RedrawingOnlyTheDamageGivesTheFrameAFreshRendererDraws) {
     }
 }
 
+// The visualizer's screen, frame by frame: bars of one colour at alpha 0.4 growing up and down in
+// turn from a line by fractions of a pixel (drawn together where no two share a pixel), a label
+// over them that turns, a rounded marker fading in and out above them, the clock's label, and a
+// bar taken away and put back. Each frame drawn over the last, only where it changed, must be the
+// very frame a renderer drawing it whole gives, and far less than the whole must be drawn.
+TEST(Renderer, BarsDrawnOnlyWhereTheyChangedGiveTheFrameAFullRedrawGives) {
+    constexpr int kBars = 13;
+    const double width = 160, middle = 150;
+    Scene scene = sceneOf({}, kSky, {width, 300}, 2);
+    Node clock;
+    clock.frame = CGRectMake(0, 20, width, 50);
+    clock.text = render::Text{"09:41", 40, kWhite, render::TextAlignment::Centre};
+    scene.roots.push_back(clock);
+    const std::size_t firstBar = scene.roots.size();
+    for (int i = 0; i < kBars; ++i)
+        scene.roots.push_back(box({}, Rgba{0.3, 0.7, 1, 1}));
+    for (int i = 0; i < kBars; ++i)
+        scene.roots[firstBar + std::size_t(i)].alpha = 0.4;
+    Node turning;
+    turning.frame = CGRectMake(40, 120, 80, 20);
+    turning.text = render::Text{"level", 14, kWhite};
+    scene.roots.push_back(turning);
+    Node marker = box(CGRectMake(10, 200, 30, 30), kWhite);
+    marker.cornerRadius = 8;
+    scene.roots.push_back(marker);
+
+    Renderer incremental;
+    long long drawn = 0, whole = 0;
+    for (int frame = 0; frame < 80; ++frame) {
+        const double level = 0.5 + 0.5 * std::sin(0.37 * frame);
+        for (int i = 0; i < kBars; ++i) {
+            const double h = (i % 2 ? 1 : -1) * (6 + (1 + i % 4) * 17.3 * level);
+            scene.roots[firstBar + std::size_t(i)].frame =
+                CGRectMake(i * (width / kBars), middle, width / kBars, h);
+        }
+        Node& turned = scene.roots[firstBar + kBars];
+        turned.transform = CGAffineTransformMakeRotation(0.05 * frame);
+        scene.roots.back().alpha = 0.5 + 0.5 * std::cos(0.2 * frame);
+        if (frame == 30) scene.roots.erase(scene.roots.begin() + std::ptrdiff_t(firstBar + 5));
+        if (frame == 50) {
+            Node bar = box({}, Rgba{0.3, 0.7, 1, 1});
+            bar.alpha = 0.4;
+            scene.roots.insert(scene.roots.begin() + std::ptrdiff_t(firstBar + 5), bar);
+        }
+
+        ASSERT_TRUE(incremental.render(scene).ok());
+        Renderer fresh;
+        ASSERT_TRUE(fresh.render(scene).ok());
+        ASSERT_EQ(frameDifference(incremental, fresh), "") << "frame " << frame;
+        if (frame > 0) {
+            EXPECT_FALSE(incremental.damage().empty()) << "frame " << frame;
+            for (const render::PixelRect& r : incremental.damage())
+                drawn += r.area();
+            whole += (long long)incremental.pixelWidth() * incremental.pixelHeight();
+        }
+    }
+    EXPECT_LT(drawn * 4, whole) << "most of each frame is kept, not drawn again";
+
+    // Bars of one colour that do share pixels are each drawn over the other.
+    const Rgba tint{0.3, 0.7, 1, 1};
+    Scene overlapping = sceneOf({box(CGRectMake(10, 10, 40, 40), tint),
+                                 box(CGRectMake(30, 10, 40, 40), tint)},
+                                kSky);
+    for (Node& n : overlapping.roots)
+        n.alpha = 0.4;
+    Renderer r;
+    ASSERT_TRUE(r.render(overlapping).ok());
+    expectColour(r, 2, {20, 30}, over(tint, 0.4, kSky), "one bar");
+    expectColour(r, 2, {40, 30}, over(tint, 0.4, over(tint, 0.4, kSky)), "both bars");
+}
+
 // What a render changed: all of the first frame, nothing for the same scene again, a moving node's
 // old and new places, and all of it for a new wallpaper.
 TEST(Renderer, DamageIsWhatTheFrameChanged) {
@@ -500,11 +571,40 @@ TEST(Renderer, DamageIsWhatTheFrameChanged) {
     ASSERT_TRUE(r.render(s).ok());
     EXPECT_TRUE(r.damage().empty());
 
-    s.roots[0].frame.origin.y = 40; // pixels 20..60 → 80..120, one pixel of margin round both
+    // Pixels 20..60 → 80..120: a square upright rectangle reaches no pixel beyond its sides.
+    s.roots[0].frame.origin.y = 40;
     ASSERT_TRUE(r.render(s).ok());
-    EXPECT_EQ(r.damageBounds(), (render::PixelRect{19, 19, 42, 102}));
+    EXPECT_EQ(r.damageBounds(), (render::PixelRect{20, 20, 40, 100}));
+    // A rotated one may reach a pixel further for its antialiasing.
+    s.roots[0].transform = CGAffineTransformMakeRotation(kPi / 2);
+    ASSERT_TRUE(r.render(s).ok());
+    EXPECT_EQ(r.damageBounds(), (render::PixelRect{19, 79, 42, 42}));
 
     s.wallpaper.colour = kGreen;
     ASSERT_TRUE(r.render(s).ok());
     EXPECT_EQ(r.damageBounds(), (render::PixelRect{0, 0, 400, 400}));
+
+    // What changed since an earlier render: nothing since this one, both moves since two back,
+    // and unknown further back than the renderer remembers.
+    const std::uint64_t seen = r.renderCount();
+    EXPECT_EQ(r.damageSince(seen), std::vector<render::PixelRect>{});
+    s.roots[0].frame.origin.x = 60; // turned: pixels 19..61 → 119..161 across
+    ASSERT_TRUE(r.render(s).ok());
+    s.roots[1].frame.origin.y = 100; // upright: pixels 300..340 → 200..240 down
+    ASSERT_TRUE(r.render(s).ok());
+    const auto since = r.damageSince(seen);
+    ASSERT_TRUE(since);
+    render::PixelRect bounds;
+    long long area = 0;
+    for (const render::PixelRect& d : *since) {
+        bounds = render::boundingBox(bounds, d);
+        area += d.area();
+    }
+    EXPECT_EQ(bounds, (render::PixelRect{19, 79, 321, 261}));
+    EXPECT_LE(area, 4 * 42 * 42) << "four squares, not the box round them";
+    for (std::size_t i = 0; i < Renderer::kDamageHistory - 2; ++i)
+        ASSERT_TRUE(r.render(s).ok());
+    EXPECT_TRUE(r.damageSince(seen));
+    ASSERT_TRUE(r.render(s).ok());
+    EXPECT_FALSE(r.damageSince(seen));
 }

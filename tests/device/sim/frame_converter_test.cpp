@@ -63,9 +63,17 @@ TEST(FrameConverter, ChangedRowsGiveTheWholeConversionAndHeldPicturesStay) {
             const double h = 10 + 60 * (0.5 + 0.5 * std::sin(0.37 * frame + i));
             scene.roots[std::size_t(i) + 1].frame = CGRectMake(i * 24.6, 142 - h, 24.6, h);
         }
+        const bool panel = frame % 7 == 3;
+        if (panel) {
+            // The window drew a frame of its own in between (a panel over the screen), which
+            // the recording never saw: converting what both renders changed is enough.
+            render::Scene withPanel = scene;
+            withPanel.roots.push_back(bar(60, 200, 40));
+            ASSERT_TRUE(renderer.render(withPanel).ok());
+        }
         ASSERT_TRUE(renderer.render(scene).ok());
         ASSERT_TRUE((*converter)->update(renderer));
-        if (still) {
+        if (still && !panel) {
             EXPECT_EQ((*converter)->pixelsConverted(), 0) << "frame " << frame;
         } else if (frame > 0) {
             EXPECT_LT((*converter)->pixelsConverted(), 320 * 568 / 2) << "frame " << frame;
@@ -85,6 +93,19 @@ TEST(FrameConverter, ChangedRowsGiveTheWholeConversionAndHeldPicturesStay) {
     }
     for (AVFrame*& f : encoding)
         av_frame_free(&f);
+    // More renders than the renderer remembers since the last update: all of it is converted.
+    for (std::size_t i = 0; i <= render::Renderer::kDamageHistory; ++i) {
+        scene.roots[1].frame.size.height = 5 + double(i);
+        ASSERT_TRUE(renderer.render(scene).ok());
+    }
+    ASSERT_TRUE((*converter)->update(renderer));
+    EXPECT_EQ((*converter)->pixelsConverted(), 320 * 568);
+    {
+        auto fresh = sim::FrameConverter::create(320, 568);
+        ASSERT_TRUE(fresh);
+        ASSERT_TRUE((*fresh)->update(renderer));
+        EXPECT_EQ(difference((*converter)->picture(), (*fresh)->picture()), "");
+    }
     ASSERT_NE(held, nullptr);
     // The held picture is still frame 20's: draw and convert frame 20 afresh and compare.
     for (int i = 0; i < 6; ++i) {
