@@ -10,6 +10,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/preferences/PSTableCell.h"
+#include "platform/preferences/PaneBundle.h"
+#include "platform/preferences/SpecifierFile.h"
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UILabel.h"
@@ -52,6 +54,18 @@ std::string stringValue(const NSDictionary& d, const char* key) {
     return text ? text->string() : std::string();
 }
 
+// A bundle's name in an entry: one path component, so that the bundle is a folder of the
+// preference bundles' folder.
+bool isPlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+// As the phone's NSNumber and NSString boolValue read it: true, 1, "1", "YES", "true", ...
+bool boolValueOf(const NSObject* value) {
+    return preferences::switchIsOn(value);
+}
+
 // The bundle's Info.plist on the host; null when it cannot be read.
 Ref<NSDictionary> bundleInfo(const std::filesystem::path& bundle) {
     std::vector<std::uint8_t> bytes;
@@ -90,10 +104,24 @@ std::vector<Entry> SettingsApp::readEntries(bool logProblems) const {
         e.bundle = stringValue(*entry, "bundle");
         e.cell = stringValue(*entry, "cell");
         e.detail = stringValue(*entry, "detail");
-        auto* isController = cast<NSNumber>(entry->objectForKey("isController"));
-        e.isController = isController && isController->boolValue();
-        if (e.label.empty() || e.bundle.empty()) {
-            logSettings("left out " + e.file + ": its entry has no label or no bundle");
+        e.isController = boolValueOf(entry->objectForKey("isController"));
+        e.items = cast<NSArray>(root->objectForKey("items"));
+        e.title = stringValue(*root, "title");
+        if (e.label.empty()) {
+            logSettings("left out " + e.file + ": its entry has no label");
+            continue;
+        }
+        if (e.items) { // specifiers only: no bundle to find
+            entries.push_back(std::move(e));
+            continue;
+        }
+        if (e.bundle.empty()) {
+            logSettings("left out " + e.file + ": its entry names no bundle and has no items");
+            continue;
+        }
+        if (!isPlainName(e.bundle)) {
+            logSettings("left out \"" + e.label + "\" (" + e.file + "): its bundle \"" + e.bundle +
+                        "\" is not a plain name");
             continue;
         }
         if (!std::filesystem::is_directory(foundation::DeviceRoot::resolve(e.bundlePath()), ec)) {
@@ -107,8 +135,28 @@ std::vector<Entry> SettingsApp::readEntries(bool logProblems) const {
 }
 
 Status SettingsApp::openEntry(const std::string& label) {
-    for (const Entry& e : readEntries())
-        if (e.label == label) return open(foundation::DeviceRoot::resolve(e.bundlePath()).string());
+    for (const Entry& e : readEntries()) {
+        if (e.label != label) continue;
+        if (!e.items) {
+            // A link may not carry the bundle out of the device root.
+            const std::filesystem::path folder = foundation::DeviceRoot::resolve(e.bundlePath());
+            if (!preferences::isInsideFolder(folder, foundation::DeviceRoot::get()))
+                return Error{"the pane is not loaded: its bundle " + e.bundlePath() +
+                        " leads out of the device root"};
+            return open(folder.string());
+        }
+        if (isOpen()) return Error{"the Settings app already shows the pane " + shown_};
+        // The framework's own controller shows the entry's items; their actions and setters have
+        // that controller as their target.
+        Ref<PSListController> controller = make<PSListController>();
+        Ref<NSMutableArray> list = make<NSMutableArray>();
+        for (const Ref<NSObject>& item : *e.items)
+            if (Ref<PSSpecifier> s = preferences::specifierFromItem(cast<NSDictionary>(item.get()),
+                                                                    controller, e.file))
+                list->addObject(s.get());
+        shown_ = e.file;
+        return show(controller, list, e.title.empty() ? e.label : e.title);
+    }
     return Error{"the Settings app lists no entry \"" + label +
             "\" (is its package installed? see the system log)"};
 }
@@ -116,7 +164,7 @@ Status SettingsApp::openEntry(const std::string& label) {
 // ---- Opening and closing ----
 
 Status SettingsApp::open(const std::string& bundlePath) {
-    if (isOpen()) return Error{"the Settings app already shows the pane " + loader_.path()};
+    if (isOpen()) return Error{"the Settings app already shows the pane " + shown_};
     std::string executable = bundlePath;
     std::string className = controllerClassFor(bundlePath);
     std::error_code ec;
@@ -127,7 +175,14 @@ Status SettingsApp::open(const std::string& bundlePath) {
         if (name.empty() || className.empty())
             return Error{"the bundle " + bundlePath +
                     " has no Info.plist naming CFBundleExecutable and NSPrincipalClass"};
-        executable = (std::filesystem::path(bundlePath) / name).string();
+        foundation::Expected<std::filesystem::path> inside =
+            preferences::bundleExecutable(bundlePath, name);
+        if (!inside) return Error{"the pane is not loaded: " + inside.error()};
+        executable = inside->string();
+    } else if (const auto there = std::filesystem::status(bundlePath, ec);
+               std::filesystem::exists(there) && !std::filesystem::is_regular_file(there)) {
+        // dlopen would wait for ever on a FIFO.
+        return Error{"the pane " + bundlePath + " is not a bundle folder or a regular file"};
     }
     if (Status s = loader_.load(executable); !s) return s;
     Class cls = objc_getClass(className.c_str());
@@ -136,7 +191,34 @@ Status SettingsApp::open(const std::string& bundlePath) {
         (void)loader_.unload();
         return Error{"the pane " + executable + " registers no list controller " + className};
     }
-    controller_ = controller;
+    shown_ = executable;
+    return show(controller, nullptr, "");
+}
+
+Status SettingsApp::preview(const std::string& path) {
+    if (isOpen()) return Error{"the Settings app already shows the pane " + shown_};
+    std::error_code ec;
+    std::filesystem::path file = path;
+    if (std::filesystem::is_directory(path, ec)) {
+        foundation::Expected<std::filesystem::path> found = preferences::bundleSpecifierFile(path);
+        if (!found) return Error{found.error()};
+        file = *found;
+    } else if (!std::filesystem::is_regular_file(path, ec)) {
+        return Error{path + " is not a specifier file or a bundle folder"};
+    }
+    Ref<NSDictionary> root = preferences::readSpecifierFile(file);
+    if (!root) return Error{file.string() + " is not a specifier file (a dictionary with an \"items\" array)"};
+    Ref<PSListController> controller = make<PSListController>();
+    Ref<NSMutableArray> list = preferences::loadSpecifierFile(file, controller);
+    shown_ = file.string();
+    return show(controller, list, stringValue(*root, "title"));
+}
+
+Status SettingsApp::show(Ref<PSListController> controller, NSArray* specifiers,
+                         const std::string& title) {
+    controller_ = std::move(controller);
+    if (specifiers) controller_->setSpecifiers(specifiers);
+    title_ = title;
     Status status = turn([&]() -> Status {
         window_ = make<UIWindow>();
         window_->setRootViewController(controller_); // loads the view: loadView, specifiers
@@ -167,7 +249,9 @@ Status SettingsApp::close() {
     if (gone)
         return Error{"the pane's controller outlived the Settings app (something still holds it); the "
                 "pane " +
-                loader_.path() + " stays loaded"};
+                shown_ + " stays loaded"};
+    shown_.clear();
+    title_.clear();
     return loader_.unload();
 }
 
@@ -286,6 +370,28 @@ void SettingsApp::showDocument(const std::string& path) {
     window_->addSubview(documentView_.get());
 }
 
+Status SettingsApp::scroll(double points) {
+    if (!isOpen()) return noPane();
+    UIScrollView* list = controller_->listView();
+    if (!list) return Error{"the pane's view is not a list that scrolls"};
+    return turn([&]() -> Status {
+        const double offset = std::clamp(list->contentOffset().y + points, 0.0, scrollRange());
+        list->setContentOffset(CGPointMake(list->contentOffset().x, offset));
+        return {};
+    });
+}
+
+double SettingsApp::scrollOffset() const {
+    UIScrollView* list = controller_ ? controller_->listView() : nullptr;
+    return list ? list->contentOffset().y : 0;
+}
+
+double SettingsApp::scrollRange() const {
+    UIScrollView* list = controller_ ? controller_->listView() : nullptr;
+    if (!list) return 0;
+    return std::max(0.0, list->contentSize().height - list->bounds().size.height);
+}
+
 // ---- What is on screen ----
 
 std::vector<Cell> SettingsApp::cells() const {
@@ -294,8 +400,9 @@ std::vector<Cell> SettingsApp::cells() const {
     for (const Ref<PSTableCell>& c : controller_->cells()) {
         PSSpecifier* s = c->specifier();
         if (!s) continue;
-        out.push_back(
-            {s->identifier(), preferences::shortNameOf(s->cellType()), s->name(), c->valueText()});
+        out.push_back({s->identifier(), preferences::shortNameOf(s->cellType()), s->name(),
+                       c->valueText(),
+                       s->cellType() == PSGroupCell ? s->stringProperty("footerText") : ""});
     }
     return out;
 }

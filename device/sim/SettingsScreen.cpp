@@ -7,6 +7,7 @@
 #include "platform/ui/UIKit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace sim {
@@ -84,7 +85,7 @@ Status SettingsScreen::click(CGPoint p) {
         };
         const double lo = number("min", 0), hi = number("max", 1);
         const CGPoint local = cell->convertPointFromView(p, nullptr);
-        const double f = std::clamp(local.x / std::max(1.0, cell->bounds().size.width), 0.0, 1.0);
+        const double f = cell->sliderFractionAt(local.x);
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", lo + f * (hi - lo));
         return app_->set(id, text);
@@ -92,6 +93,42 @@ Status SettingsScreen::click(CGPoint p) {
     default:
         return {};
     }
+}
+
+namespace {
+// How far the pointer may move between press and release for a click; and a wheel notch.
+constexpr double kClickSlop = 8;
+constexpr double kWheelStep = 40;
+} // namespace
+
+void SettingsScreen::pointerDown(CGPoint p) {
+    pressed_ = true;
+    dragging_ = false;
+    pressAt_ = lastAt_ = p;
+}
+
+void SettingsScreen::pointerMoved(CGPoint p) {
+    if (!pressed_ || !isOpen() || !UIAlertView::visibleAlerts().empty() || app_->document())
+        return;
+    if (!dragging_ && std::hypot(p.x - pressAt_.x, p.y - pressAt_.y) < kClickSlop) return;
+    dragging_ = true;
+    (void)app_->scroll(lastAt_.y - p.y); // the content follows the finger
+    lastAt_ = p;
+}
+
+Status SettingsScreen::pointerUp(CGPoint p) {
+    if (!pressed_) return {};
+    pressed_ = false;
+    if (dragging_) {
+        dragging_ = false;
+        return {};
+    }
+    return click(pressAt_);
+}
+
+void SettingsScreen::wheel(int rows) {
+    if (!isOpen() || !UIAlertView::visibleAlerts().empty() || app_->document()) return;
+    (void)app_->scroll(-rows * kWheelStep);
 }
 
 void SettingsScreen::appendTo(render::Scene& scene) const {

@@ -1,5 +1,9 @@
 #include "platform/ui/UILabel.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
 RT_DEFINE_CLASS(UILabel, UIView)
 
 UILabel::UILabel() {
@@ -35,6 +39,103 @@ void UILabel::setAttributedText(UIAttributedText* text) {
     if (!text) return;
     if (text->font()) font_ = text->font();
     if (text->foregroundColor()) textColor_ = text->foregroundColor();
+}
+
+namespace {
+
+constexpr const char* kEllipsis = "\xE2\x80\xA6"; // U+2026
+
+// The length of the UTF-8 sequence that starts at text[i] (1 for a stray byte).
+std::size_t sequenceLength(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    n = std::min(n, text.size() - i);
+    for (std::size_t k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return k;
+    return n;
+}
+
+// The longest start of `text` that fits `width`, ending between whole characters (a binary
+// search: a longer start is never narrower).
+std::size_t fittingPrefix(const UIFont& font, std::string_view text, double width) {
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; i < text.size(); i += sequenceLength(text, i))
+        ends.push_back(i + sequenceLength(text, i));
+    std::size_t lo = 0, hi = ends.size(); // ends[0..lo) fit, ends[hi..) do not
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi) / 2;
+        if (font.widthOfText(text.substr(0, ends[mid])) <= width) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo == 0 ? 0 : ends[lo - 1];
+}
+
+// `line` shortened so that it and an ellipsis fit `width` (trailing spaces dropped).
+std::string withEllipsis(const UIFont& font, std::string_view line, double width) {
+    std::size_t keep = fittingPrefix(font, line, std::max(0.0, width - font.widthOfText(kEllipsis)));
+    while (keep > 0 && line[keep - 1] == ' ') --keep;
+    return std::string(line.substr(0, keep)) + kEllipsis;
+}
+
+} // namespace
+
+std::vector<std::string> UILabel::linesForSize(double width, double height) const {
+    const UIFont& font = *font_;
+    std::size_t most = lines_ > 0 ? static_cast<std::size_t>(lines_) : SIZE_MAX;
+    if (height > 0)
+        most = std::min(most, std::max<std::size_t>(1, static_cast<std::size_t>(
+                                                           (height + 0.5) / lineHeight())));
+    std::vector<std::string> out;
+    std::string_view rest = text_;
+    bool leftOver = false;
+    // Paragraphs are the text's own lines; each wraps to the width.
+    while (true) {
+        const std::size_t newline = rest.find('\n');
+        std::string_view paragraph = rest.substr(0, newline);
+        do {
+            if (out.size() == most) {
+                leftOver = true;
+                break;
+            }
+            if (lines_ == 1 || font.widthOfText(paragraph) <= width) {
+                out.emplace_back(paragraph);
+                leftOver = lines_ == 1 && font.widthOfText(paragraph) > width;
+                paragraph = {};
+                break;
+            }
+            // Break at the last space that lets the line fit, else between characters.
+            std::size_t cut = fittingPrefix(font, paragraph, width);
+            const std::size_t space = paragraph.substr(0, cut + 1).rfind(' ');
+            if (space != std::string_view::npos && space > 0) cut = space;
+            if (cut == 0) cut = sequenceLength(paragraph, 0); // not even one character fits
+            std::string_view line = paragraph.substr(0, cut);
+            while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+            out.emplace_back(line);
+            paragraph.remove_prefix(cut);
+            while (!paragraph.empty() && paragraph.front() == ' ') paragraph.remove_prefix(1);
+        } while (!paragraph.empty());
+        if (leftOver || newline == std::string_view::npos) break;
+        rest.remove_prefix(newline + 1);
+    }
+    if (out.empty()) out.emplace_back();
+    if (leftOver) out.back() = withEllipsis(font, out.back(), width);
+    return out;
+}
+
+const std::string& UILabel::displayedText(double width, double height) const {
+    Layout& l = layout_;
+    if (l.text != text_ || l.fontSize != font_->pointSize() || l.bold != font_->isBold() ||
+        l.lines != lines_ || l.width != width || l.height != height) {
+        l = Layout{text_, font_->pointSize(), font_->isBold(), lines_, width, height, {}};
+        // Text that fits as it is needs no measuring of its pieces.
+        if (text_.find('\n') == std::string::npos && font_->widthOfText(text_) <= width) {
+            l.shown = text_;
+        } else {
+            for (const std::string& line : linesForSize(width, height))
+                l.shown += (l.shown.empty() ? "" : "\n") + line;
+        }
+    }
+    return l.shown;
 }
 
 std::string UILabel::descriptionDetails() const {
