@@ -31,7 +31,7 @@ constexpr double kInset = 16;
 constexpr double kButtonHeight = 44;
 constexpr double kFieldHeight = 29;
 constexpr double kMessageLineHeight = 18;
-constexpr std::size_t kMostMessageLines = 16;
+constexpr std::int64_t kMostMessageLines = 16;
 
 std::vector<Ref<UIAlertView>>& visibleList() {
     static auto* list = new std::vector<Ref<UIAlertView>>; // for the life of the process
@@ -74,9 +74,9 @@ UIAlertView::UIAlertView() : titleLabel_(make<UILabel>()), messageLabel_(make<UI
     titleLabel_->setFont(UIFont::boldSystemFontOfSize(17).get());
     titleLabel_->setTextAlignment(NSTextAlignmentCenter);
     titleLabel_->setNumberOfLines(0);
+    messageLabel_->setNumberOfLines(kMostMessageLines);
     messageLabel_->setFont(UIFont::systemFontOfSize(13).get());
     messageLabel_->setTextAlignment(NSTextAlignmentCenter);
-    messageLabel_->setNumberOfLines(0);
     addSubview(titleLabel_);
     addSubview(messageLabel_);
     setFrame(CGRectMake(0, 0, kWidth, kButtonHeight));
@@ -216,8 +216,7 @@ void UIAlertView::nativeLayoutSubviews() {
     if (!message_.empty()) {
         // At most kMostMessageLines, so that the alert stays on the screen; the last ends in an
         // ellipsis when the message is longer.
-        const double lines = double(std::min<std::size_t>(
-            kMostMessageLines, messageLabel_->linesForSize(inner, 0).size()));
+        const double lines = double(messageLabel_->linesForSize(inner, 0).size());
         messageLabel_->setFrame(CGRectMake(kInset, y, inner, lines * kMessageLineHeight));
         y += lines * kMessageLineHeight + 4;
     }

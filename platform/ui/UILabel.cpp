@@ -55,16 +55,38 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
     return n;
 }
 
-// The longest start of `text` that fits `width`, ending between whole characters (a binary
-// search: a longer start is never narrower).
+// The longest start of `text` that fits `width`, ending between whole characters. A longer start
+// is never narrower: the search doubles its probe until one does not fit, then halves the gap, so
+// it measures a few times the logarithm of the line's length, however long the text.
 std::size_t fittingPrefix(const UIFont& font, std::string_view text, double width) {
-    std::vector<std::size_t> ends;
-    for (std::size_t i = 0; i < text.size(); i += sequenceLength(text, i))
-        ends.push_back(i + sequenceLength(text, i));
-    std::size_t lo = 0, hi = ends.size(); // ends[0..lo) fit, ends[hi..) do not
+    std::vector<std::size_t> ends; // where each character ends
+    std::size_t scanned = 0;
+    auto extendTo = [&](std::size_t count) {
+        while (ends.size() < count && scanned < text.size()) {
+            scanned += sequenceLength(text, scanned);
+            ends.push_back(scanned);
+        }
+    };
+    auto fits = [&](std::size_t k) { return font.widthOfText(text.substr(0, ends[k])) <= width; };
+    std::size_t lo = 0; // the starts ending at ends[0..lo) fit
+    std::size_t hi = 0; // the start ending at ends[hi] does not
+    for (std::size_t probe = 1;; probe *= 2) {
+        extendTo(probe);
+        if (ends.empty()) return 0;
+        if (ends.size() < probe) { // the whole text is shorter than the probe
+            if (fits(ends.size() - 1)) return text.size();
+            hi = ends.size() - 1;
+            break;
+        }
+        if (!fits(probe - 1)) {
+            hi = probe - 1;
+            break;
+        }
+        lo = probe;
+    }
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
-        if (font.widthOfText(text.substr(0, ends[mid])) <= width) lo = mid + 1;
+        if (fits(mid)) lo = mid + 1;
         else hi = mid;
     }
     return lo == 0 ? 0 : ends[lo - 1];
