@@ -15,6 +15,7 @@
 #include "platform/ui/UIColor.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UIScreen.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -24,6 +25,9 @@ namespace settings_app {
 namespace {
 
 constexpr std::size_t kMaxDocumentSize = 1 << 20;
+// The status bar, and the navigation bar below it, at the top of the app's screen.
+constexpr double kStatusBarHeight = 20;
+constexpr double kBarBottom = 64;
 
 Status noPane() {
     return Error{"the Settings app shows no pane (settings open first)"};
@@ -218,10 +222,24 @@ Status SettingsApp::show(Ref<PSListController> controller, NSArray* specifiers,
                          const std::string& title) {
     controller_ = std::move(controller);
     if (specifiers) controller_->setSpecifiers(specifiers);
-    title_ = title;
     Status status = turn([&]() -> Status {
         window_ = make<UIWindow>();
         window_->setRootViewController(controller_); // loads the view: loadView, specifiers
+        // The navigation bar names the pane: the entry's or the specifier file's title.
+        title_ = !title.empty() ? title : controller_->title();
+        bar_ = make<UIView>();
+        bar_->setBackgroundColor(UIColor::colorWithWhite(0.97, 1).get());
+        barTitle_ = make<UILabel>();
+        barTitle_->setFont(UIFont::boldSystemFontOfSize(17).get());
+        barTitle_->setTextAlignment(NSTextAlignmentCenter);
+        barBack_ = make<UILabel>();
+        barBack_->setTextColor(UIColor::colorWithRed(0, 0.48, 1, 1).get());
+        barBack_->setFont(UIFont::systemFontOfSize(16).get());
+        bar_->addSubview(barTitle_.get());
+        bar_->addSubview(barBack_.get());
+        window_->addSubview(bar_.get());
+        showBar();
+        layoutScreen();
         window_->setHidden(false);
         window_->layoutIfNeeded();
         return {};
@@ -240,12 +258,16 @@ Status SettingsApp::close() {
         for (const Ref<UIAlertView>& alert : paneAlerts())
             alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
         back();
+        closeItems();
         window_->setRootViewController(nullptr);
         window_->setHidden(true);
     });
     Weak<PSListController> gone = controller_.get();
     controller_.reset();
     window_.reset();
+    bar_.reset();
+    barTitle_.reset();
+    barBack_.reset();
     if (gone)
         return Error{"the pane's controller outlived the Settings app (something still holds it); the "
                 "pane " +
@@ -291,6 +313,10 @@ Status SettingsApp::blockedByAlert() const {
 Status SettingsApp::set(const std::string& identifier, const std::string& value) {
     if (!isOpen()) return noPane();
     if (Status blocked = blockedByAlert(); !blocked) return blocked;
+    if (items_)
+        return Error{"the entries of " + items_->listSpecifier()->identifier() +
+                " are in front of the pane: choose one (settings tap TITLE) or go back (settings "
+                "back)"};
     return turn([&]() -> Status {
         Ref<PSSpecifier> specifier = controller_->specifierForID(identifier);
         if (!specifier) return Error{"the pane has no cell " + identifier};
@@ -303,6 +329,19 @@ Status SettingsApp::set(const std::string& identifier, const std::string& value)
 Status SettingsApp::tap(const std::string& identifier) {
     if (!isOpen()) return noPane();
     if (Status blocked = blockedByAlert(); !blocked) return blocked;
+    if (items_)
+        return turn([&]() -> Status {
+            Ref<PSSpecifier> list(items_->listSpecifier());
+            if (!items_->specifierForID(identifier))
+                return Error{"the list " + list->identifier() + " has no entry \"" + identifier +
+                        "\" (settings back returns to the pane)"};
+            if (!items_->chooseItem(identifier))
+                return Error{"the setter of " + list->identifier() +
+                        " could not be sent (see the system log)"};
+            if (PSTableCell* shown = controller_->cellForSpecifier(list))
+                shown->setValue(list->performGetter().get());
+            return {};
+        });
     return turn([&]() -> Status {
         Ref<PSSpecifier> specifier = controller_->specifierForID(identifier);
         if (!specifier) return Error{"the pane has no cell " + identifier};
@@ -312,6 +351,9 @@ Status SettingsApp::tap(const std::string& identifier) {
             const bool on = shown && preferences::switchIsOn(shown->value());
             return change(specifier, on ? NSNumber::no() : NSNumber::yes());
         }
+        case PSLinkListCell:
+            openItems(specifier); // its PSListItemsController
+            return {};
         case PSButtonCell:
         case PSLinkCell:
             if (!specifier->performAction())
@@ -346,9 +388,53 @@ Status SettingsApp::tapAlertButton(const std::string& title) {
 }
 
 void SettingsApp::back() {
+    if (!document_ && items_) {
+        closeItems();
+        return;
+    }
     if (documentView_) documentView_->removeFromSuperview();
     documentView_.reset();
     document_.reset();
+}
+
+void SettingsApp::closeItems() {
+    if (!items_) return;
+    if (UIView* view = items_->viewIfLoaded()) view->removeFromSuperview();
+    items_.reset();
+    showBar();
+}
+
+void SettingsApp::openItems(PSSpecifier* specifier) {
+    items_ = make<PSListItemsController>();
+    items_->setListSpecifier(specifier);
+    window_->addSubview(items_->view()); // loads its view, with the check mark
+    showBar();
+    layoutScreen();
+}
+
+void SettingsApp::showBar() {
+    if (!barTitle_) return;
+    barTitle_->setText(items_ ? items_->title() : title_);
+    // Back to the Settings app's list, or from an items list to the pane.
+    barBack_->setText(std::string("\xE2\x80\xB9 ") +
+                      (items_ ? (title_.empty() ? std::string("Back") : title_) : "Settings"));
+}
+
+void SettingsApp::layoutScreen() {
+    if (!window_) return;
+    const CGRect screen = UIScreen::mainScreen()->bounds();
+    const double width = screen.size.width;
+    window_->setFrame(screen);
+    bar_->setFrame(CGRectMake(0, 0, width, kBarBottom));
+    barTitle_->setFrame(CGRectMake(width * 0.32, kStatusBarHeight, width * 0.36,
+                                   kBarBottom - kStatusBarHeight));
+    barBack_->setFrame(CGRectMake(8, kStatusBarHeight, width * 0.32 - 8,
+                                  kBarBottom - kStatusBarHeight));
+    const CGRect below =
+        CGRectMake(0, kBarBottom, width, std::max(0.0, screen.size.height - kBarBottom));
+    if (UIView* list = controller_ ? controller_->viewIfLoaded() : nullptr) list->setFrame(below);
+    if (UIView* list = items_ ? items_->viewIfLoaded() : nullptr) list->setFrame(below);
+    window_->bringSubviewToFront(bar_.get());
 }
 
 void SettingsApp::showDocument(const std::string& path) {
@@ -372,7 +458,7 @@ void SettingsApp::showDocument(const std::string& path) {
 
 Status SettingsApp::scroll(double points) {
     if (!isOpen()) return noPane();
-    UIScrollView* list = controller_->listView();
+    UIScrollView* list = shownList();
     if (!list) return Error{"the pane's view is not a list that scrolls"};
     return turn([&]() -> Status {
         const double offset = std::clamp(list->contentOffset().y + points, 0.0, scrollRange());
@@ -381,13 +467,18 @@ Status SettingsApp::scroll(double points) {
     });
 }
 
+UIScrollView* SettingsApp::shownList() const {
+    if (items_) return items_->listView();
+    return controller_ ? controller_->listView() : nullptr;
+}
+
 double SettingsApp::scrollOffset() const {
-    UIScrollView* list = controller_ ? controller_->listView() : nullptr;
+    UIScrollView* list = shownList();
     return list ? list->contentOffset().y : 0;
 }
 
 double SettingsApp::scrollRange() const {
-    UIScrollView* list = controller_ ? controller_->listView() : nullptr;
+    UIScrollView* list = shownList();
     if (!list) return 0;
     return std::max(0.0, list->contentSize().height - list->bounds().size.height);
 }
@@ -405,6 +496,19 @@ std::vector<Cell> SettingsApp::cells() const {
                        s->cellType() == PSGroupCell ? s->stringProperty("footerText") : ""});
     }
     return out;
+}
+
+std::vector<Cell> SettingsApp::itemCells() const {
+    std::vector<Cell> out;
+    if (!items_) return out;
+    for (const Ref<PSTableCell>& c : items_->cells())
+        if (PSSpecifier* s = c->specifier())
+            out.push_back({s->identifier(), "item", s->name(), c->valueText(), ""});
+    return out;
+}
+
+std::string SettingsApp::itemsFor() const {
+    return items_ ? items_->listSpecifier()->identifier() : std::string();
 }
 
 std::optional<Cell> SettingsApp::cell(const std::string& identifier) const {

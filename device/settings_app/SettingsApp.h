@@ -35,7 +35,11 @@
 //   the specifier's setter is sent to its target with it (for switches the boolean objects
 //   NSNumber::yes()/no(); for lists and sliders the setter is the framework's
 //   setPreferenceValue:specifier:, unless the specifier file names another).
-// - `tap` presses a button or link (its action is sent) or flips a switch (as `set`).
+// - `tap` presses a button or link (its action is sent) or flips a switch (as `set`); on a list
+//   cell it opens the list's entries (PSListItemsController), where a `tap` on an entry's title
+//   chooses it; `back` returns to the pane. While the entries are shown, `set` is refused.
+// The app's window shows a navigation bar above the list, titled by the pane's title (the
+// specifier file's or the entry's), and the list below it scrolls (`scroll`).
 // - `tapAlertButton` answers one of the pane's alerts (UIAlertView::clickButtonAtIndex, which
 //   sends the pane alertView:clickedButtonAtIndex:).
 // While one of the pane's alerts is on screen the list takes no input, as on the phone: `set` and
@@ -51,6 +55,7 @@
 #include "device/settings_app/HostCommands.h"
 #include "device/settings_app/PaneLoader.h"
 #include "platform/preferences/PSListController.h"
+#include "platform/preferences/PSListItemsController.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIWindow.h"
 
@@ -131,7 +136,7 @@ public:
     Status tap(const std::string& identifier);
     // Clicks the button with this title on the topmost of the pane's visible alerts that has one.
     Status tapAlertButton(const std::string& title);
-    // Closes the help page on screen.
+    // Closes the help page on screen, else the list's entries.
     void back();
     // Scrolls the list by `points` (down for positive), as a finger's drag or the wheel does; the
     // list stops at its top and bottom. An error when no pane is shown.
@@ -142,6 +147,13 @@ public:
 
     // ---- What is on screen ----
     [[nodiscard]] std::vector<Cell> cells() const;
+    // The list's entries when a list cell opened them ("checked" the chosen one), and that cell's
+    // identifier; empty when none is shown.
+    [[nodiscard]] std::vector<Cell> itemCells() const;
+    [[nodiscard]] std::string itemsFor() const;
+    [[nodiscard]] bool showsItems() const { return items_ != nullptr; }
+    // Lays the window out again for the main screen's size (after the screen changes).
+    void layoutScreen();
     [[nodiscard]] std::optional<Cell> cell(const std::string& identifier) const;
     // The pane's visible alerts, topmost last.
     [[nodiscard]] std::vector<Alert> alerts() const;
@@ -164,12 +176,20 @@ private:
     // An alert of the pane is modal: the list takes no input while one is shown.
     [[nodiscard]] Status blockedByAlert() const;
     void showDocument(const std::string& path);
+    void openItems(PSSpecifier* specifier);
+    void closeItems();
+    void showBar();
+    [[nodiscard]] UIScrollView* shownList() const; // the entries' list, else the pane's
 
     HostCommands* commands_;
     PaneLoader loader_;
     Ref<PSListController> controller_;
     Ref<UIWindow> window_;
     Ref<UIView> documentView_;
+    Ref<PSListItemsController> items_; // the entries a list cell opened
+    Ref<UIView> bar_;                  // the navigation bar, its title and back button
+    Ref<UILabel> barTitle_;
+    Ref<UILabel> barBack_;
     std::string shown_; // the pane's executable, entry file or specifier file
     std::string title_; // the list's title, from the specifier or entry file
     std::optional<Document> document_;

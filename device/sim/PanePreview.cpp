@@ -104,10 +104,8 @@ int runPanePreview(const PanePreviewOptions& options) {
     if (shown.ok() && app.scrollRange() > 0) {
         height = std::min(16384.0, std::ceil(height + app.scrollRange()));
         NSRunLoop::mainRunLoop()->perform([&] {
-            const CGRect tall = CGRectMake(0, 0, width, height);
-            UIScreen::mainScreen()->setBounds(tall);
-            app.window()->setFrame(tall);
-            app.controller()->listView()->setFrame(tall);
+            UIScreen::mainScreen()->setBounds(CGRectMake(0, 0, width, height));
+            app.layoutScreen();
             app.window()->layoutIfNeeded();
         });
     }

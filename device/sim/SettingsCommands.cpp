@@ -3,6 +3,8 @@
 //                            its bundle's executable and principal class, as the phone does
 //   settings set ID VALUE    a switch (on/off), list (value or title) or slider (number) by
 //   identifier settings tap ID          a button or link cell settings close
+//   settings back            close a help page or a list's entries (a tap on a list cell opens
+//                            them; a tap on an entry's title chooses it)
 //   settings scroll POINTS|top|bottom
 //                            scroll the list down (positive) or up by POINTS, or to its top or
 //                            bottom, as a finger's drag does
@@ -26,7 +28,7 @@ void installSettingsCommands(Simulator& simulator) {
     SettingsFamily* family = &simulator.settings();
     simulator.addCommand("settings", [family](Simulator&, const Command& c) {
         if (c.size() == 0)
-            throw c.error("usage: settings open|close|set ID VALUE|tap ID|scroll POINTS");
+            throw c.error("usage: settings open|close|set ID VALUE|tap ID|back|scroll POINTS");
         const std::string& verb = c.text(0);
         if (verb == "open") {
             c.expectWords(1, 2, "settings open [LABEL]");
@@ -40,6 +42,10 @@ void installSettingsCommands(Simulator& simulator) {
         } else if (verb == "tap") {
             c.expectWords(2, 2, "settings tap ID");
             check(c, family->app.tap(c.text(1)));
+        } else if (verb == "back") {
+            c.expectWords(1, 1, "settings back");
+            if (!family->app.isOpen()) throw c.error("the Settings app shows no pane");
+            family->app.back();
         } else if (verb == "scroll") {
             c.expectWords(2, 2, "settings scroll POINTS|top|bottom");
             const std::string& by = c.text(1);
@@ -48,7 +54,7 @@ void installSettingsCommands(Simulator& simulator) {
                                                    : c.number(1);
             check(c, family->app.scroll(points));
         } else {
-            throw c.error("usage: settings open|close|set ID VALUE|tap ID|scroll POINTS");
+            throw c.error("usage: settings open|close|set ID VALUE|tap ID|back|scroll POINTS");
         }
     });
     simulator.addAfterCommand([family](Simulator&) { (void)family->commands.runQueued(); });
@@ -75,6 +81,11 @@ void installSettingsCommands(Simulator& simulator) {
                              {"alerts", alerts},
                              {"commands", family->commands.received()},
                              {"restarts", family->commands.restarts()}};
+        // A list's entries in front of the pane, when a list cell opened them.
+        nlohmann::json items = nlohmann::json::array();
+        for (const auto& item : family->app.itemCells())
+            items.push_back({{"id", item.identifier}, {"checked", item.value == "checked"}});
+        state["settings"]["items"] = {{"for", family->app.itemsFor()}, {"entries", items}};
         // How far the list is scrolled, of how far it can be (points).
         state["settings"]["scroll"] = {{"offset", family->app.scrollOffset()},
                                        {"range", family->app.scrollRange()}};

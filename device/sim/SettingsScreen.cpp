@@ -15,6 +15,11 @@ namespace sim {
 using springboard::Error;
 using springboard::Status;
 
+namespace {
+// Where the Settings app's navigation bar ends (below the status bar).
+constexpr double kNavigationBarBottom = 64;
+} // namespace
+
 SettingsScreen::SettingsScreen(SettingsFamily& settings) : app_(&settings.app) {}
 
 SettingsScreen::~SettingsScreen() = default; // the app stays as it is, for the console
@@ -30,7 +35,7 @@ void SettingsScreen::close() {
 
 void SettingsScreen::back() {
     if (!isOpen()) return;
-    if (app_->document())
+    if (app_->document() || app_->showsItems())
         app_->back();
     else
         close();
@@ -52,6 +57,11 @@ Status SettingsScreen::click(CGPoint p) {
     if (app_->document()) return {}; // a help page: the back key closes it
     UIWindow* window = app_->window();
     if (!window) return {};
+    // The navigation bar: its back button, on the left, returns from a list's entries.
+    if (p.y < kNavigationBarBottom) {
+        if (app_->showsItems() && p.x < window->bounds().size.width / 3) app_->back();
+        return {};
+    }
     Ref<UIView> hit = window->hitTest(p, nullptr);
     PSTableCell* cell = nullptr;
     for (UIView* v = hit.get(); v && !cell; v = v->superview())
@@ -64,20 +74,9 @@ Status SettingsScreen::click(CGPoint p) {
     case PSButtonCell:
     case PSLinkCell:
         return app_->tap(id);
-    case PSLinkListCell:
-    case PSListItemCell: {
-        // The next entry after the one shown, round to the first.
-        NSArray* values = spec->values();
-        if (!values || values->count() == 0) return app_->tap(id);
-        const std::string current = cell->valueText();
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < values->count(); ++i) {
-            auto* v = cast<NSString>(values->objectAtIndex(i));
-            if (v && v->UTF8String() == current) next = (i + 1) % values->count();
-        }
-        auto* value = cast<NSString>(values->objectAtIndex(next));
-        return value ? app_->set(id, value->UTF8String()) : app_->tap(id);
-    }
+    case PSLinkListCell: // opens its entries
+    case PSListItemCell: // chooses this entry
+        return app_->tap(id);
     case PSSliderCell: {
         auto number = [&](const char* key, double fallback) {
             auto* n = cast<NSNumber>(spec->propertyForKey(key));

@@ -4,7 +4,8 @@
 // A click is read the way a finger on the phone's list would be: the cell under it is found by
 // hit testing the app's window, and what the cell is decides the action through the app's own
 // operations (settings_app::SettingsApp), so the pane's code runs exactly as for a script:
-// a switch flips, a list moves on to its next entry, a slider takes the value at the click's
+// a switch flips, a list opens its entries (where a click chooses one, and the navigation bar's
+// back button or the back key returns), a slider takes the value at the click's
 // position along its track, a button or link is pressed. A drag and the wheel scroll the list. The pane's alerts are answered with
 // `tapAlertButton`, so a respring the pane asks for restarts the host right after the click.
 #pragma once
@@ -39,7 +40,7 @@ public:
     springboard::Status pointerUp(CGPoint point);
     // The wheel scrolls the list, a few rows a notch (rows positive: away from the user, up).
     void wheel(int rows);
-    // Back: closes a help page, else the app.
+    // Back: closes a help page or a list's entries, else the app.
     void back();
 
     // The app's window and its alerts, as the screen shows them.

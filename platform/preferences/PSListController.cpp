@@ -157,8 +157,12 @@ Ref<NSArray> PSListController::nativeLoadSpecifiers(foundation::StringArg name, 
         log("\"" + std::string(name.view) + "\" is not the name of a specifier file");
         return make<NSMutableArray>();
     }
-    return preferences::loadSpecifierFile(found->folder() / (std::string(name.view) + ".plist"),
-                                          target);
+    const std::filesystem::path file = found->folder() / (std::string(name.view) + ".plist");
+    // The list is titled by the file's "title", unless the controller has a title already.
+    if (title().empty())
+        if (Ref<NSDictionary> root = preferences::readSpecifierFile(file))
+            if (auto* text = cast<NSString>(root->objectForKey("title"))) setTitle(text->string());
+    return preferences::loadSpecifierFile(file, target);
 }
 
 void PSListController::nativeSetPreferenceValue(id value, PSSpecifier* specifier) {

@@ -109,6 +109,8 @@ void PSTableCell::setSpecifier(PSSpecifier* specifier) {
         setBackgroundColor(UIColor::whiteColor().get());
         titleLabel_->setFont(nullptr);
         titleLabel_->setTextColor(type == PSButtonCell ? tintColour().get() : nullptr);
+        valueLabel_->setTextColor(type == PSListItemCell ? tintColour().get()
+                                                         : UIColor::grayColor().get());
     }
     chevron_->setHidden(!showsChevron(type));
     track_->setHidden(type != PSSwitchCell && type != PSSliderCell);
@@ -147,6 +149,10 @@ std::string PSTableCell::valueText() const {
         return preferences::switchIsOn(value_.get()) ? "on" : "off";
     case PSSecureEditTextCell:
         return dots(value_->description());
+    case PSListItemCell: {
+        id mine = specifier_->propertyForKey("value");
+        return mine && mine->isEqual(value_.get()) ? "checked" : "";
+    }
     default:
         return value_->description();
     }
@@ -170,6 +176,8 @@ std::string PSTableCell::shownText() const {
     case PSEditTextCell:
     case PSSecureEditTextCell:
         return {}; // the switch or the text field shows it
+    case PSListItemCell:
+        return valueText().empty() ? "" : "\xE2\x9C\x93"; // a check mark
     case PSSliderCell: {
         if (!preferences::switchIsOn(specifier_->propertyForKey("showValue"))) return {};
         auto* n = cast<NSNumber>(value_.get());

@@ -7,6 +7,7 @@
 //                       there is one, before it), and the number after it when "showValue" is set
 //   list (PSLinkListCell)  the label, the title of the chosen entry in grey, and a chevron
 //   link                the label and a chevron
+//   item                an entry of a list's items list, a check mark on the chosen one
 //   edit, secure        the label, and the text on the right (or the "placeholder" in grey);
 //                       a secure field never shows its text, only one dot per character
 //   button              the label in the tint colour

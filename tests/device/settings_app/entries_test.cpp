@@ -234,6 +234,41 @@ TEST_F(SettingsEntries, ABundleFolderThatLeadsOutOfTheDeviceRootIsNotOpened) {
     fs::remove_all(outside);
 }
 
+// ---- A list cell's entries ----
+
+TEST_F(SettingsEntries, AListCellOpensItsEntriesWhereATapChoosesOne) {
+    SettingsApp app;
+    ASSERT_TRUE(app.open(PANE_PATH).ok());
+    EXPECT_EQ(app.title(), "Ondaline"); // from the specifier file
+    ASSERT_TRUE(app.tap("form").ok());
+    ASSERT_TRUE(app.showsItems());
+    EXPECT_EQ(app.itemsFor(), "form");
+    std::vector<std::string> titles, checked;
+    for (const settings_app::Cell& c : app.itemCells()) {
+        titles.push_back(c.identifier);
+        if (c.value == "checked") checked.push_back(c.identifier);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Bars", "Full Screen", "Circles", "Shifter", "Lotus",
+                                                "Blade", "Revolver", "3D", "Random"}));
+    EXPECT_EQ(checked, std::vector<std::string>{"Bars"}); // the default
+    // While the entries are in front, the pane's cells take no value.
+    EXPECT_NE(app.set("On/Off", "on").error().find("are in front of the pane"), std::string::npos);
+    EXPECT_NE(app.tap("Squares").error().find("the list form has no entry \"Squares\""),
+              std::string::npos);
+
+    ASSERT_TRUE(app.tap("Circles").ok());
+    EXPECT_EQ(preferences::readValue("com.Kestrow.OndalinePreferences", "form")->description(),
+              "circles");
+    checked.clear();
+    for (const settings_app::Cell& c : app.itemCells())
+        if (c.value == "checked") checked.push_back(c.identifier);
+    EXPECT_EQ(checked, std::vector<std::string>{"Circles"}); // the mark moved; the list stays
+    app.back();
+    EXPECT_FALSE(app.showsItems());
+    EXPECT_EQ(app.cell("form")->value, "circles");
+    ASSERT_TRUE(app.close().ok());
+}
+
 // ---- A pane previewed without its code ----
 
 TEST_F(SettingsEntries, APreviewShowsEveryCellTypeWithItsDefaultAndRunsNoCode) {
