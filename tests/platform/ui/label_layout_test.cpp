@@ -4,6 +4,7 @@
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIFont.h"
 #include "platform/ui/UILabel.h"
+#include "platform/ui/UITextField.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,32 @@ TEST_F(LabelLayout, AnAlertGrowsForALongMessageAndTitle) {
     EXPECT_GT(heightOf(std::string(60, 't'), "A line."), shortOne); // the title wraps too
     // A message of any length keeps the alert on the screen: its lines are capped.
     EXPECT_LT(heightOf("Title", std::string(100000, 'x')), 568);
+}
+
+// A field being typed into shows the end of a text too long for it, where the caret is; once it
+// no longer edits it shows the whole text (which the renderer ends with an ellipsis).
+TEST_F(LabelLayout, AnEditingFieldShowsTheEndOfALongText) {
+    Ref<UITextField> field = make<UITextField>(CGRectMake(0, 0, 100, 30)); // 100 - 2 insets wide
+    field->setText("abcdefghijklmnop");
+    field->layoutIfNeeded();
+    UILabel* label = nullptr;
+    for (const Ref<UIView>& v : field->subviews())
+        if (auto* l = cast<UILabel>(v.get())) label = l;
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->text(), "abcdefghijklmnop");
+    ASSERT_TRUE(field->becomeFirstResponder());
+    field->layoutIfNeeded();
+    const double width = label->frame().size.width;
+    const std::string shown = label->text();
+    EXPECT_LE(10.0 * double(shown.size()), width);
+    EXPECT_GT(10.0 * double(shown.size() + 1), width); // as much as fits
+    EXPECT_EQ(std::string("abcdefghijklmnop").substr(16 - shown.size()), shown);
+    field->insertText("q");
+    field->layoutIfNeeded();
+    EXPECT_EQ(label->text().back(), 'q');
+    ASSERT_TRUE(field->resignFirstResponder());
+    field->layoutIfNeeded();
+    EXPECT_EQ(label->text(), "abcdefghijklmnopq");
 }
 
 } // namespace
