@@ -43,8 +43,9 @@ bool holdsValue(PSCellType type) {
 // Where the list starts: below the status bar; and the space after its last row.
 constexpr double kTopInset = 20;
 constexpr double kBottomInset = 20;
-// A group footer's margin on either side.
+// A group footer's margin on either side, and the most lines it shows.
 constexpr double kFooterInset = 15;
+constexpr std::int64_t kMostFooterLines = 60;
 
 } // namespace
 
@@ -225,7 +226,7 @@ void PSListController::nativeLoadView() {
         if (footer.empty()) return;
         Ref<UILabel> label = make<UILabel>();
         label->setText(footer);
-        label->setNumberOfLines(0);
+        label->setNumberOfLines(kMostFooterLines); // any file's footer stays a footer
         label->setFont(UIFont::systemFontOfSize(13).get());
         label->setTextColor(UIColor::grayColor().get());
         const double inner = std::max(0.0, width - 2 * kFooterInset);

@@ -272,7 +272,8 @@ void PSTableCell::nativeLayoutSubviews() {
         const double lo = number("min", 0), hi = number("max", 1);
         auto* n = cast<NSNumber>(value_.get());
         const double v = n ? n->doubleValue() : lo;
-        const double f = hi > lo ? std::clamp((v - lo) / (hi - lo), 0.0, 1.0) : 0;
+        double f = hi > lo ? (v - lo) / (hi - lo) : 0;
+        f = std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0; // a bound or value that is no number
         const double trackLeft = left + kSliderKnob / 2, trackRight = right - kSliderKnob / 2;
         const double length = std::max(0.0, trackRight - trackLeft);
         const double y = (h - kSliderTrack) / 2;

@@ -119,14 +119,15 @@ std::vector<std::string> UILabel::linesForSize(double width, double height) cons
                 leftOver = true;
                 break;
             }
-            if (lines_ == 1 || font.widthOfText(paragraph) <= width) {
+            // Measured a prefix at a time, so that a long paragraph costs no more than its lines.
+            std::size_t cut = fittingPrefix(font, paragraph, width);
+            if (lines_ == 1 || cut == paragraph.size()) {
                 out.emplace_back(paragraph);
-                leftOver = lines_ == 1 && font.widthOfText(paragraph) > width;
+                leftOver = lines_ == 1 && cut < paragraph.size();
                 paragraph = {};
                 break;
             }
             // Break at the last space that lets the line fit, else between characters.
-            std::size_t cut = fittingPrefix(font, paragraph, width);
             const std::size_t space = paragraph.substr(0, cut + 1).rfind(' ');
             if (space != std::string_view::npos && space > 0) cut = space;
             if (cut == 0) cut = sequenceLength(paragraph, 0); // not even one character fits
@@ -150,7 +151,8 @@ const std::string& UILabel::displayedText(double width, double height) const {
         l.lines != lines_ || l.width != width || l.height != height) {
         l = Layout{text_, font_->pointSize(), font_->isBold(), lines_, width, height, {}};
         // Text that fits as it is needs no measuring of its pieces.
-        if (text_.find('\n') == std::string::npos && font_->widthOfText(text_) <= width) {
+        if (text_.find('\n') == std::string::npos &&
+            fittingPrefix(*font_, text_, width) == text_.size()) {
             l.shown = text_;
         } else {
             for (const std::string& line : linesForSize(width, height))

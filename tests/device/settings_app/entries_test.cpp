@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -306,6 +307,58 @@ TEST_F(SettingsEntries, APreviewShowsEveryCellTypeWithItsDefaultAndRunsNoCode) {
     EXPECT_DOUBLE_EQ(app.scrollOffset(), app.scrollRange());
     ASSERT_TRUE(app.scroll(-1e6).ok());
     EXPECT_DOUBLE_EQ(app.scrollOffset(), 0);
+    ASSERT_TRUE(app.close().ok());
+}
+
+// Specifier files as careless authors write them: each odd item is shown as well as it can be,
+// and nothing fails, hangs or draws outside its row.
+TEST_F(SettingsEntries, OddItemsAreShownAsWellAsTheyCanBe) {
+    const fs::path file = root.path() / "Odd.plist";
+    const std::string longText(200000, 'w');
+    std::ofstream(file) << plist(
+        "<dict><key>items</key><array>"
+        "<dict><key>cell</key><string>PSGroupCell</string><key>footerText</key><string>" +
+        longText + " " + longText +
+        "</string></dict>"
+        "<dict><key>cell</key><string>PSSliderCell</string><key>id</key><string>backwards</string>"
+        "<key>min</key><real>5</real><key>max</key><real>1</real><key>default</key><real>3</real></dict>"
+        "<dict><key>cell</key><string>PSSliderCell</string><key>id</key><string>wordy</string>"
+        "<key>min</key><string>low</string><key>default</key><string>x</string>"
+        "<key>showValue</key><string>YES</string></dict>"
+        "<dict><key>cell</key><string>PSSliderCell</string><key>id</key><string>nan</string>"
+        "<key>min</key><real>0</real><key>max</key><real>1</real><key>default</key><real>nan</real></dict>"
+        "<dict><key>cell</key><string>PSLinkListCell</string><key>id</key><string>short</string>"
+        "<key>validValues</key><array><integer>1</integer><integer>2</integer></array>"
+        "<key>validTitles</key><array><integer>7</integer></array>"
+        "<key>default</key><integer>2</integer></dict>"
+        "<dict><key>cell</key><string>PSLinkListCell</string><key>id</key><string>odd</string>"
+        "<key>validValues</key><dict/></dict>"
+        "<dict><key>cell</key><integer>6</integer><key>label</key><integer>9</integer></dict>"
+        "<dict><key>cell</key><string>PSSwitchCell</string><key>id</key><string>dict</string>"
+        "<key>default</key><dict/></dict>"
+        "<dict><key>cell</key><string>PSEditTextCell</string><key>id</key><string>number</string>"
+        "<key>default</key><integer>42</integer></dict>"
+        "<dict><key>cell</key><string>PSStaticTextCell</string><key>label</key><string>" +
+        longText + "</string></dict>"
+        "<array/>"
+        "</array></dict>");
+    SettingsApp app;
+    const auto started = std::chrono::steady_clock::now();
+    const settings_app::Status s = app.preview(file.string());
+    ASSERT_TRUE(s.ok()) << s.error();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(app.cells().size(), 10u);
+    EXPECT_EQ(app.cell("backwards")->value, "3");
+    EXPECT_EQ(app.cell("short")->value, "2"); // no title for it: the value itself
+    EXPECT_EQ(app.cell("dict")->value, "off");
+    EXPECT_EQ(app.cell("number")->value, "42");
+    // Every view of every row stays inside the screen's width, with finite geometry.
+    for (const Ref<PSTableCell>& cell : app.controller()->cells())
+        for (const Ref<UIView>& v : cell->subviews()) {
+            const CGRect f = v->frame();
+            EXPECT_TRUE(std::isfinite(f.origin.x) && std::isfinite(f.size.width)) << cell->description();
+            EXPECT_LE(f.origin.x + f.size.width, 320.0 + 1e-9) << cell->description();
+        }
     ASSERT_TRUE(app.close().ok());
 }
 
