@@ -73,8 +73,11 @@ void installSettingsCommands(Simulator& simulator) {
                 {{"title", alert.title}, {"message", alert.message}, {"buttons", alert.buttons}});
         nlohmann::json entries = nlohmann::json::array();
         for (const auto& entry : family->app.readEntries(false))
-            entries.push_back(
-                {{"label", entry.label}, {"bundle", entry.bundle}, {"cell", entry.cell}});
+            entries.push_back({{"label", entry.label},
+                               {"bundle", entry.bundle},
+                               {"cell", entry.cell},
+                               {"isController", entry.isController},
+                               {"items", entry.items ? entry.items->count() : 0}});
         state["settings"] = {{"entries", entries},
                              {"open", family->app.isOpen()},
                              {"cells", cells},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 RT_DEFINE_CLASS(PSTableCell, UIView)
 
@@ -56,6 +57,13 @@ std::string numberText(double value) {
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s == "-0" ? "0" : s;
+}
+
+// A number as the phone's slider reads it (floatValue): a number, or a string of one (".4").
+std::optional<double> numberIn(const NSObject* value) {
+    if (auto* n = dynamic_cast<const NSNumber*>(value)) return n->doubleValue();
+    if (auto* text = dynamic_cast<const NSString*>(value)) return text->doubleValue();
+    return std::nullopt;
 }
 
 std::string dots(const std::string& text) {
@@ -180,8 +188,8 @@ std::string PSTableCell::shownText() const {
         return valueText().empty() ? "" : "\xE2\x9C\x93"; // a check mark
     case PSSliderCell: {
         if (!preferences::switchIsOn(specifier_->propertyForKey("showValue"))) return {};
-        auto* n = cast<NSNumber>(value_.get());
-        return n ? numberText(n->doubleValue()) : valueText();
+        const std::optional<double> n = numberIn(value_.get());
+        return n ? numberText(*n) : valueText();
     }
     default:
         return valueText();
@@ -189,8 +197,7 @@ std::string PSTableCell::shownText() const {
 }
 
 double PSTableCell::number(const char* key, double fallback) const {
-    auto* n = specifier_ ? cast<NSNumber>(specifier_->propertyForKey(key)) : nullptr;
-    return n ? n->doubleValue() : fallback;
+    return specifier_ ? numberIn(specifier_->propertyForKey(key)).value_or(fallback) : fallback;
 }
 
 void PSTableCell::showValue() {
@@ -270,8 +277,7 @@ void PSTableCell::nativeLayoutSubviews() {
         }
         // The knob's centre runs from one end of the track to the other.
         const double lo = number("min", 0), hi = number("max", 1);
-        auto* n = cast<NSNumber>(value_.get());
-        const double v = n ? n->doubleValue() : lo;
+        const double v = numberIn(value_.get()).value_or(lo);
         double f = hi > lo ? (v - lo) / (hi - lo) : 0;
         f = std::isfinite(f) ? std::clamp(f, 0.0, 1.0) : 0; // a bound or value that is no number
         const double trackLeft = left + kSliderKnob / 2, trackRight = right - kSliderKnob / 2;

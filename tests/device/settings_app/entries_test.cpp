@@ -212,6 +212,14 @@ TEST_F(SettingsEntries, APanesExecutableIsARegularFileInsideItsBundle) {
         EXPECT_FALSE(app.isOpen()) << c.name;
         EXPECT_EQ(objc_getClass("OndalinePreferencesListController"), nullptr) << c.name;
     }
+    // An Info.plist that is a FIFO is not waited on.
+    fs::remove(bundle / "Info.plist");
+    ASSERT_EQ(::mkfifo((bundle / "Info.plist").c_str(), 0600), 0);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_NE(app.open(bundle.string()).error().find("has no Info.plist naming"), std::string::npos);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    fs::remove(bundle / "Info.plist");
+
     // A link that stays inside the bundle is the bundle's file.
     fs::create_symlink("OndalinePreferences", bundle / "inside");
     setExecutable(bundle, "inside");
@@ -327,6 +335,8 @@ TEST_F(SettingsEntries, OddItemsAreShownAsWellAsTheyCanBe) {
         "<key>showValue</key><string>YES</string></dict>"
         "<dict><key>cell</key><string>PSSliderCell</string><key>id</key><string>nan</string>"
         "<key>min</key><real>0</real><key>max</key><real>1</real><key>default</key><real>nan</real></dict>"
+        "<dict><key>cell</key><string>PSSliderCell</string><key>id</key><string>text</string>"
+        "<key>default</key><string>.5</string><key>showValue</key><true/></dict>"
         "<dict><key>cell</key><string>PSLinkListCell</string><key>id</key><string>short</string>"
         "<key>validValues</key><array><integer>1</integer><integer>2</integer></array>"
         "<key>validTitles</key><array><integer>7</integer></array>"
@@ -347,7 +357,12 @@ TEST_F(SettingsEntries, OddItemsAreShownAsWellAsTheyCanBe) {
     const settings_app::Status s = app.preview(file.string());
     ASSERT_TRUE(s.ok()) << s.error();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
-    EXPECT_EQ(app.cells().size(), 10u);
+    EXPECT_EQ(app.cells().size(), 11u);
+    // A number written as a string is read as the phone's floatValue reads it.
+    EXPECT_EQ(app.controller()->cellForSpecifier(app.controller()->specifierForID("text"))
+                  ->valueLabel()
+                  ->text(),
+              "0.5");
     EXPECT_EQ(app.cell("backwards")->value, "3");
     EXPECT_EQ(app.cell("short")->value, "2"); // no title for it: the value itself
     EXPECT_EQ(app.cell("dict")->value, "off");
