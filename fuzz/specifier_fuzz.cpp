@@ -21,7 +21,8 @@ void drawLabels(UIView* view) {
         const CGRect b = label->bounds();
         sink = label->displayedText(b.size.width, b.size.height).size();
     }
-    for (const Ref<UIView>& child : view->subviews()) drawLabels(child.get());
+    for (const Ref<UIView>& child : view->subviews())
+        drawLabels(child.get());
 }
 
 void show(PSListController* controller) {
@@ -63,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Ref<PSListController> controller = make<PSListController>();
         Ref<NSMutableArray> list = make<NSMutableArray>();
         for (const Ref<NSObject>& item : *items)
-            if (Ref<PSSpecifier> s =
-                    preferences::specifierFromItem(cast<NSDictionary>(item.get()), controller, "fuzz"))
+            if (Ref<PSSpecifier> s = preferences::specifierFromItem(cast<NSDictionary>(item.get()),
+                                                                    controller, "fuzz"))
                 list->addObject(s.get());
         controller->setSpecifiers(list);
         show(controller);

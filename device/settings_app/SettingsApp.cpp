@@ -211,7 +211,9 @@ Status SettingsApp::preview(const std::string& path) {
         return Error{path + " is not a specifier file or a bundle folder"};
     }
     Ref<NSDictionary> root = preferences::readSpecifierFile(file);
-    if (!root) return Error{file.string() + " is not a specifier file (a dictionary with an \"items\" array)"};
+    if (!root)
+        return Error{file.string() +
+                " is not a specifier file (a dictionary with an \"items\" array)"};
     Ref<PSListController> controller = make<PSListController>();
     Ref<NSMutableArray> list = preferences::loadSpecifierFile(file, controller);
     shown_ = file.string();

@@ -234,8 +234,10 @@ void LiveSession::mouse(const WindowEvent& e) {
     const CGPoint p = toPoints(e.x, e.y);
     if (settings_ && settings_->isOpen()) {
         // A click presses a cell, a drag scrolls the list (SettingsScreen.h).
-        if (e.type == Type::MouseDown) settings_->pointerDown(p);
-        else if (e.type == Type::MouseMove) settings_->pointerMoved(p);
+        if (e.type == Type::MouseDown)
+            settings_->pointerDown(p);
+        else if (e.type == Type::MouseMove)
+            settings_->pointerMoved(p);
         else if (auto s = settings_->pointerUp(p); !s)
             std::cerr << "Settings: " << s.error() << '\n';
         overlayChanged_ = true;

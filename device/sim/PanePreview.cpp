@@ -44,8 +44,8 @@ private:
 };
 
 nlohmann::json frameOf(const CGRect& r) {
-    return {{"x", r.origin.x}, {"y", r.origin.y}, {"width", r.size.width},
-            {"height", r.size.height}};
+    return {
+        {"x", r.origin.x}, {"y", r.origin.y}, {"width", r.size.width}, {"height", r.size.height}};
 }
 
 nlohmann::json describe(const settings_app::SettingsApp& app, const std::string& path, double width,
@@ -55,8 +55,11 @@ nlohmann::json describe(const settings_app::SettingsApp& app, const std::string&
     const std::vector<Ref<PSTableCell>> views = app.controller()->cells();
     for (std::size_t i = 0; i < shown.size() && i < views.size(); ++i) {
         const settings_app::Cell& c = shown[i];
-        nlohmann::json cell = {{"id", c.identifier}, {"type", c.type},     {"label", c.label},
-                               {"value", c.value},   {"frame", frameOf(views[i]->frame())}};
+        nlohmann::json cell = {{"id", c.identifier},
+                               {"type", c.type},
+                               {"label", c.label},
+                               {"value", c.value},
+                               {"frame", frameOf(views[i]->frame())}};
         if (!c.footer.empty()) cell["footer"] = c.footer;
         cells.push_back(std::move(cell));
     }
@@ -135,12 +138,10 @@ int runPanePreview(const PanePreviewOptions& options) {
         }
     }
     if (!options.dump.empty()) {
-        const std::string text =
-            describe(app, options.path, width, height, scale).dump(2) + "\n";
+        const std::string text = describe(app, options.path, width, height, scale).dump(2) + "\n";
         int error = 0;
-        if (!foundation::file::write(options.dump,
-                                     std::vector<std::uint8_t>(text.begin(), text.end()), true,
-                                     &error)) {
+        if (!foundation::file::write(
+                options.dump, std::vector<std::uint8_t>(text.begin(), text.end()), true, &error)) {
             std::cerr << "ondaline-sim pane: cannot write '" << options.dump
                       << "': " << std::strerror(error) << '\n';
             code = 1;

@@ -107,8 +107,7 @@ void SettingsScreen::pointerDown(CGPoint p) {
 }
 
 void SettingsScreen::pointerMoved(CGPoint p) {
-    if (!pressed_ || !isOpen() || !UIAlertView::visibleAlerts().empty() || app_->document())
-        return;
+    if (!pressed_ || !isOpen() || !UIAlertView::visibleAlerts().empty() || app_->document()) return;
     if (!dragging_ && std::hypot(p.x - pressAt_.x, p.y - pressAt_.y) < kClickSlop) return;
     dragging_ = true;
     (void)app_->scroll(lastAt_.y - p.y); // the content follows the finger

@@ -5,9 +5,10 @@
 // hit testing the app's window, and what the cell is decides the action through the app's own
 // operations (settings_app::SettingsApp), so the pane's code runs exactly as for a script:
 // a switch flips, a list opens its entries (where a click chooses one, and the navigation bar's
-// back button or the back key returns), a slider takes the value at the click's
-// position along its track, a button or link is pressed. A drag and the wheel scroll the list. The pane's alerts are answered with
-// `tapAlertButton`, so a respring the pane asks for restarts the host right after the click.
+// back button or the back key returns), a slider takes the value at the click's position along
+// its track, a button or link is pressed. A drag and the wheel scroll the list. The pane's alerts
+// are answered with `tapAlertButton`, so a respring the pane asks for restarts the host right
+// after the click.
 #pragma once
 
 #include "device/render/Scene.h"

@@ -171,12 +171,14 @@ int main(int argc, char** argv) {
     // `pane`: a preference pane previewed without a phone (device/sim/PanePreview.h).
     sim::PanePreviewOptions paneOptions;
     auto* paneCmd = app.add_subcommand(
-        "pane", "Draw a preference pane (a specifier file or a bundle folder) as Settings shows it");
+        "pane",
+        "Draw a preference pane (a specifier file or a bundle folder) as Settings shows it");
     paneCmd->add_option("PATH", paneOptions.path, "A specifier file or a bundle folder")
         ->required();
     paneCmd->add_option("--out", paneOptions.out, "The PNG to write (default pane.png)");
     paneCmd->add_option("--dump", paneOptions.dump, "A JSON file describing every cell");
-    paneCmd->add_option("--screen", paneOptions.screen, "Screen size in points and scale: W H [SCALE]")
+    paneCmd
+        ->add_option("--screen", paneOptions.screen, "Screen size in points and scale: W H [SCALE]")
         ->expected(2, 3);
     paneCmd->footer("Runs none of the bundle's code: the framework's own list shows its specifier\n"
                     "file with every cell's default. The picture is as tall as the whole list.\n"

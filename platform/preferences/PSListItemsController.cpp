@@ -18,8 +18,8 @@ void PSListItemsController::setListSpecifier(PSSpecifier* specifier) {
             const std::string title = titles && i < titles->count()
                                           ? titles->objectAtIndex(i)->description()
                                           : value->description();
-            Ref<PSSpecifier> item =
-                PSSpecifier::preferenceSpecifierNamed(title, this, nullptr, nullptr, PSListItemCell);
+            Ref<PSSpecifier> item = PSSpecifier::preferenceSpecifierNamed(title, this, nullptr,
+                                                                          nullptr, PSListItemCell);
             item->setProperty(value, "value");
             items->addObject(item.get());
         }

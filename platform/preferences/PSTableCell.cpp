@@ -54,7 +54,8 @@ std::string numberText(double value) {
     char text[48];
     std::snprintf(text, sizeof text, "%.2f", value);
     std::string s = text;
-    while (!s.empty() && s.back() == '0') s.pop_back();
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s == "-0" ? "0" : s;
 }
@@ -315,8 +316,8 @@ void PSTableCell::nativeLayoutSubviews() {
         // The label first; the value takes the rest, up to 40 % of the row.
         const double labelWidth = std::max(0.0, right - kInset) * 0.6;
         titleLabel_->setFrame(CGRectMake(kInset, 0, labelWidth, h));
-        valueLabel_->setFrame(CGRectMake(kInset + labelWidth, 0,
-                                         std::max(0.0, right - kInset - labelWidth), h));
+        valueLabel_->setFrame(
+            CGRectMake(kInset + labelWidth, 0, std::max(0.0, right - kInset - labelWidth), h));
         return;
     }
     }

@@ -42,10 +42,10 @@ bool isInsideFolder(const std::filesystem::path& path, const std::filesystem::pa
     return topEnd == top.end();
 }
 
-foundation::Expected<std::filesystem::path> bundleExecutable(const std::filesystem::path& bundleFolder,
-                                                             std::string_view name) {
-    const std::string quoted = "CFBundleExecutable \"" + std::string(name) + "\" of " +
-                               bundleFolder.string();
+foundation::Expected<std::filesystem::path>
+bundleExecutable(const std::filesystem::path& bundleFolder, std::string_view name) {
+    const std::string quoted =
+        "CFBundleExecutable \"" + std::string(name) + "\" of " + bundleFolder.string();
     const std::filesystem::path relative(name);
     if (name.empty() || name.find('\0') != std::string_view::npos || !isPlainRelative(relative))
         return foundation::Error{quoted +

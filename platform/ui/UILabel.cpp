@@ -86,16 +86,20 @@ std::size_t fittingPrefix(const UIFont& font, std::string_view text, double widt
     }
     while (lo < hi) {
         const std::size_t mid = (lo + hi) / 2;
-        if (fits(mid)) lo = mid + 1;
-        else hi = mid;
+        if (fits(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
     }
     return lo == 0 ? 0 : ends[lo - 1];
 }
 
 // `line` shortened so that it and an ellipsis fit `width` (trailing spaces dropped).
 std::string withEllipsis(const UIFont& font, std::string_view line, double width) {
-    std::size_t keep = fittingPrefix(font, line, std::max(0.0, width - font.widthOfText(kEllipsis)));
-    while (keep > 0 && line[keep - 1] == ' ') --keep;
+    std::size_t keep =
+        fittingPrefix(font, line, std::max(0.0, width - font.widthOfText(kEllipsis)));
+    while (keep > 0 && line[keep - 1] == ' ')
+        --keep;
     return std::string(line.substr(0, keep)) + kEllipsis;
 }
 
@@ -105,8 +109,8 @@ std::vector<std::string> UILabel::linesForSize(double width, double height) cons
     const UIFont& font = *font_;
     std::size_t most = lines_ > 0 ? static_cast<std::size_t>(lines_) : SIZE_MAX;
     if (height > 0)
-        most = std::min(most, std::max<std::size_t>(1, static_cast<std::size_t>(
-                                                           (height + 0.5) / lineHeight())));
+        most = std::min(most, std::max<std::size_t>(
+                                  1, static_cast<std::size_t>((height + 0.5) / lineHeight())));
     std::vector<std::string> out;
     std::string_view rest = text_;
     bool leftOver = false;
@@ -132,10 +136,12 @@ std::vector<std::string> UILabel::linesForSize(double width, double height) cons
             if (space != std::string_view::npos && space > 0) cut = space;
             if (cut == 0) cut = sequenceLength(paragraph, 0); // not even one character fits
             std::string_view line = paragraph.substr(0, cut);
-            while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+            while (!line.empty() && line.back() == ' ')
+                line.remove_suffix(1);
             out.emplace_back(line);
             paragraph.remove_prefix(cut);
-            while (!paragraph.empty() && paragraph.front() == ' ') paragraph.remove_prefix(1);
+            while (!paragraph.empty() && paragraph.front() == ' ')
+                paragraph.remove_prefix(1);
         } while (!paragraph.empty());
         if (leftOver || newline == std::string_view::npos) break;
         rest.remove_prefix(newline + 1);

@@ -32,7 +32,8 @@ std::string plist(const std::string& body) {
            body + "</plist>\n";
 }
 
-std::string entry(const std::string& label, const std::string& more, const std::string& outer = "") {
+std::string entry(const std::string& label, const std::string& more,
+                  const std::string& outer = "") {
     return plist("<dict><key>entry</key><dict><key>cell</key><string>PSLinkCell</string>"
                  "<key>label</key><string>" +
                  label + "</string>" + more + "</dict>" + outer + "</dict>");
@@ -81,11 +82,19 @@ TEST_F(SettingsEntries, IsControllerIsReadAsThePhoneReadsIt) {
         bool expected;
     };
     const Case cases[] = {
-        {"<true/>", true},           {"<false/>", false},          {"<integer>1</integer>", true},
-        {"<integer>0</integer>", false}, {"<real>2.5</real>", true}, {"<string>1</string>", true},
-        {"<string>YES</string>", true}, {"<string>yes</string>", true},
-        {"<string>true</string>", true}, {"<string>NO</string>", false},
-        {"<string>0</string>", false}, {"<string></string>", false}, {"", false},
+        {"<true/>", true},
+        {"<false/>", false},
+        {"<integer>1</integer>", true},
+        {"<integer>0</integer>", false},
+        {"<real>2.5</real>", true},
+        {"<string>1</string>", true},
+        {"<string>YES</string>", true},
+        {"<string>yes</string>", true},
+        {"<string>true</string>", true},
+        {"<string>NO</string>", false},
+        {"<string>0</string>", false},
+        {"<string></string>", false},
+        {"", false},
     };
     fs::create_directories(root.host(std::string(kBundles) + "/P.bundle"));
     std::map<std::string, bool> expected;
@@ -105,7 +114,8 @@ TEST_F(SettingsEntries, IsControllerIsReadAsThePhoneReadsIt) {
 
     SettingsApp app;
     std::map<std::string, bool> read;
-    for (const settings_app::Entry& e : app.readEntries()) read[e.label] = e.isController;
+    for (const settings_app::Entry& e : app.readEntries())
+        read[e.label] = e.isController;
     EXPECT_EQ(read, expected);
 }
 
@@ -147,8 +157,9 @@ TEST_F(SettingsEntries, AnEntryWithItemsOpensAsAListOfThemWithoutABundle) {
     // A secure field stores what is typed and never shows it.
     ASSERT_TRUE(app.set("Token", "s3cret").ok());
     EXPECT_EQ(preferences::readValue("com.example.quick", "token")->description(), "s3cret");
-    EXPECT_EQ(app.cell("Token")->value, "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"
-                                        "\xE2\x80\xA2");
+    EXPECT_EQ(app.cell("Token")->value,
+              "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"
+              "\xE2\x80\xA2");
     EXPECT_EQ(app.controller()->cells()[2]->textField()->text(), "s3cret");
     EXPECT_TRUE(app.controller()->cells()[2]->textField()->isSecureTextEntry());
     ASSERT_TRUE(app.close().ok());
@@ -156,11 +167,14 @@ TEST_F(SettingsEntries, AnEntryWithItemsOpensAsAListOfThemWithoutABundle) {
 
 TEST_F(SettingsEntries, EntriesThatCannotBeShownAreLeftOutWithOneLineEach) {
     fs::create_directories(root.host(std::string(kBundles) + "/Real.bundle"));
-    root.write(std::string(kEntries) + "/A.plist", entry("Shown", "<key>bundle</key><string>Real</string>"));
+    root.write(std::string(kEntries) + "/A.plist",
+               entry("Shown", "<key>bundle</key><string>Real</string>"));
     root.write(std::string(kEntries) + "/B.plist",
                entry("Climbs", "<key>bundle</key><string>../../var/mobile</string>"));
-    root.write(std::string(kEntries) + "/C.plist", entry("Absent", "<key>bundle</key><string>Gone</string>"));
-    root.write(std::string(kEntries) + "/D.plist", entry("", "<key>bundle</key><string>Real</string>"));
+    root.write(std::string(kEntries) + "/C.plist",
+               entry("Absent", "<key>bundle</key><string>Gone</string>"));
+    root.write(std::string(kEntries) + "/D.plist",
+               entry("", "<key>bundle</key><string>Real</string>"));
     root.write(std::string(kEntries) + "/E.plist", entry("Nothing", ""));
     root.write(std::string(kEntries) + "/F.plist", "not a property list");
     SettingsApp app;
@@ -216,7 +230,8 @@ TEST_F(SettingsEntries, APanesExecutableIsARegularFileInsideItsBundle) {
     fs::remove(bundle / "Info.plist");
     ASSERT_EQ(::mkfifo((bundle / "Info.plist").c_str(), 0600), 0);
     const auto started = std::chrono::steady_clock::now();
-    EXPECT_NE(app.open(bundle.string()).error().find("has no Info.plist naming"), std::string::npos);
+    EXPECT_NE(app.open(bundle.string()).error().find("has no Info.plist naming"),
+              std::string::npos);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
     fs::remove(bundle / "Info.plist");
 
@@ -257,8 +272,8 @@ TEST_F(SettingsEntries, AListCellOpensItsEntriesWhereATapChoosesOne) {
         titles.push_back(c.identifier);
         if (c.value == "checked") checked.push_back(c.identifier);
     }
-    EXPECT_EQ(titles, (std::vector<std::string>{"Bars", "Full Screen", "Circles", "Shifter", "Lotus",
-                                                "Blade", "Revolver", "3D", "Random"}));
+    EXPECT_EQ(titles, (std::vector<std::string>{"Bars", "Full Screen", "Circles", "Shifter",
+                                                "Lotus", "Blade", "Revolver", "3D", "Random"}));
     EXPECT_EQ(checked, std::vector<std::string>{"Bars"}); // the default
     // While the entries are in front, the pane's cells take no value.
     EXPECT_NE(app.set("On/Off", "on").error().find("are in front of the pane"), std::string::npos);
@@ -286,15 +301,28 @@ TEST_F(SettingsEntries, APreviewShowsEveryCellTypeWithItsDefaultAndRunsNoCode) {
     ASSERT_TRUE(s.ok()) << s.error();
     EXPECT_EQ(app.title(), "Every Cell");
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"group", ""},   {"switch", "on"},     {"switch", "off"}, {"slider", "7"},
-        {"slider", "0.25"}, {"group", ""},     {"list", "2"},     {"edit", "Ondaline"},
-        {"edit", ""},    {"secure", "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"
-                                    "\xE2\x80\xA2\xE2\x80\xA2"},
-        {"group", ""},   {"value", "1.2.3"},   {"text", ""},      {"group", ""},
-        {"button", ""},  {"link", ""},         {"plain", ""},
+        {"group", ""},
+        {"switch", "on"},
+        {"switch", "off"},
+        {"slider", "7"},
+        {"slider", "0.25"},
+        {"group", ""},
+        {"list", "2"},
+        {"edit", "Ondaline"},
+        {"edit", ""},
+        {"secure", "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"
+                   "\xE2\x80\xA2\xE2\x80\xA2"},
+        {"group", ""},
+        {"value", "1.2.3"},
+        {"text", ""},
+        {"group", ""},
+        {"button", ""},
+        {"link", ""},
+        {"plain", ""},
     };
     std::vector<std::pair<std::string, std::string>> shown;
-    for (const settings_app::Cell& c : app.cells()) shown.emplace_back(c.type, c.value);
+    for (const settings_app::Cell& c : app.cells())
+        shown.emplace_back(c.type, c.value);
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(logCount("unknown cell type \"PSSegmentCell\""), 1u);
     // The list shows the chosen entry's title, a slider with showValue its number.
@@ -329,12 +357,14 @@ TEST_F(SettingsEntries, OddItemsAreShownAsWellAsTheyCanBe) {
         longText + " " + longText +
         "</string></dict>"
         "<dict><key>cell</key><string>PSSliderCell</string><key>id</key><string>backwards</string>"
-        "<key>min</key><real>5</real><key>max</key><real>1</real><key>default</key><real>3</real></dict>"
+        "<key>min</key><real>5</real><key>max</key><real>1</real><key>default</key><real>3</real></"
+        "dict>"
         "<dict><key>cell</key><string>PSSliderCell</string><key>id</key><string>wordy</string>"
         "<key>min</key><string>low</string><key>default</key><string>x</string>"
         "<key>showValue</key><string>YES</string></dict>"
         "<dict><key>cell</key><string>PSSliderCell</string><key>id</key><string>nan</string>"
-        "<key>min</key><real>0</real><key>max</key><real>1</real><key>default</key><real>nan</real></dict>"
+        "<key>min</key><real>0</real><key>max</key><real>1</real><key>default</key><real>nan</"
+        "real></dict>"
         "<dict><key>cell</key><string>PSSliderCell</string><key>id</key><string>text</string>"
         "<key>default</key><string>.5</string><key>showValue</key><true/></dict>"
         "<dict><key>cell</key><string>PSLinkListCell</string><key>id</key><string>short</string>"
@@ -349,7 +379,8 @@ TEST_F(SettingsEntries, OddItemsAreShownAsWellAsTheyCanBe) {
         "<dict><key>cell</key><string>PSEditTextCell</string><key>id</key><string>number</string>"
         "<key>default</key><integer>42</integer></dict>"
         "<dict><key>cell</key><string>PSStaticTextCell</string><key>label</key><string>" +
-        longText + "</string></dict>"
+        longText +
+        "</string></dict>"
         "<array/>"
         "</array></dict>");
     SettingsApp app;
@@ -359,7 +390,8 @@ TEST_F(SettingsEntries, OddItemsAreShownAsWellAsTheyCanBe) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
     EXPECT_EQ(app.cells().size(), 11u);
     // A number written as a string is read as the phone's floatValue reads it.
-    EXPECT_EQ(app.controller()->cellForSpecifier(app.controller()->specifierForID("text"))
+    EXPECT_EQ(app.controller()
+                  ->cellForSpecifier(app.controller()->specifierForID("text"))
                   ->valueLabel()
                   ->text(),
               "0.5");
@@ -371,7 +403,8 @@ TEST_F(SettingsEntries, OddItemsAreShownAsWellAsTheyCanBe) {
     for (const Ref<PSTableCell>& cell : app.controller()->cells())
         for (const Ref<UIView>& v : cell->subviews()) {
             const CGRect f = v->frame();
-            EXPECT_TRUE(std::isfinite(f.origin.x) && std::isfinite(f.size.width)) << cell->description();
+            EXPECT_TRUE(std::isfinite(f.origin.x) && std::isfinite(f.size.width))
+                << cell->description();
             EXPECT_LE(f.origin.x + f.size.width, 320.0 + 1e-9) << cell->description();
         }
     ASSERT_TRUE(app.close().ok());

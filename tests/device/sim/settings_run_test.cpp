@@ -135,7 +135,9 @@ std::pair<int, int> pngSize(const std::filesystem::path& png) {
     std::ifstream in(png, std::ios::binary);
     unsigned char h[24] = {};
     in.read(reinterpret_cast<char*>(h), sizeof h);
-    auto be = [&](int at) { return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3]; };
+    auto be = [&](int at) {
+        return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3];
+    };
     return {be(16), be(20)};
 }
 
@@ -151,7 +153,8 @@ TEST(SettingsRun, PaneDrawsOurBundleWithEveryCell) {
     ASSERT_EQ(r.exitCode, 0) << r.errors;
     const json state = sim.dump();
     std::vector<std::string> ids;
-    for (const auto& c : state["cells"]) ids.push_back(c["id"]);
+    for (const auto& c : state["cells"])
+        ids.push_back(c["id"]);
     EXPECT_EQ(ids, (std::vector<std::string>{"Visualizer", "On/Off", "Only With Music Controls",
                                              "form", "tColor", "visibility", "Voice Memos",
                                              "holdGesture", "Apply", "respring", "Help", "usage",
@@ -175,7 +178,8 @@ TEST(SettingsRun, PaneDrawsEveryCellTypeOfASpecifierFileAndRefusesWhatIsNotAPane
     EXPECT_NE(r.errors.find("unknown cell type \"PSSegmentCell\""), std::string::npos) << r.errors;
     std::set<std::string> types;
     const json state = sim.dump();
-    for (const auto& c : state["cells"]) types.insert(c["type"]);
+    for (const auto& c : state["cells"])
+        types.insert(c["type"]);
     EXPECT_EQ(types, (std::set<std::string>{"group", "switch", "slider", "list", "edit", "secure",
                                             "value", "text", "button", "link", "plain"}));
     EXPECT_TRUE(std::filesystem::is_regular_file(sim.file("every.png")));

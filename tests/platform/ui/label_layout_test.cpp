@@ -45,11 +45,19 @@ TEST_F(LabelLayout, LinesWrapOrEndInAnEllipsis) {
         {"wraps at spaces", "one two three four", 0, 90, 0, {"one two", "three", "four"}},
         {"a word longer than the width", "abcdefghij k", 0, 40, 0, {"abcd", "efgh", "ij k"}},
         {"at most two lines", "one two three four", 2, 90, 0, {"one two", "three" + e}},
-        {"as many as the height holds", "one two three four", 0, 90, 17 * 1.2 * 2,
+        {"as many as the height holds",
+         "one two three four",
+         0,
+         90,
+         17 * 1.2 * 2,
          {"one two", "three" + e}},
         {"own line breaks", "ab\ncd", 0, 100, 0, {"ab", "cd"}},
         {"empty", "", 0, 100, 0, {""}},
-        {"multibyte characters stay whole", "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 1, 30, 0,
+        {"multibyte characters stay whole",
+         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+         1,
+         30,
+         0,
          {"\xC3\xA9\xC3\xA9" + e}},
     };
     for (const Case& c : cases) {
@@ -58,7 +66,8 @@ TEST_F(LabelLayout, LinesWrapOrEndInAnEllipsis) {
         label->setNumberOfLines(c.lines);
         EXPECT_EQ(label->linesForSize(c.width, c.height), c.expected) << c.name;
         std::string joined;
-        for (const std::string& line : c.expected) joined += (joined.empty() ? "" : "\n") + line;
+        for (const std::string& line : c.expected)
+            joined += (joined.empty() ? "" : "\n") + line;
         EXPECT_EQ(label->displayedText(c.width, c.height), joined) << c.name;
     }
 }
@@ -72,7 +81,7 @@ TEST_F(LabelLayout, AnAlertGrowsForALongMessageAndTitle) {
     };
     const double shortOne = heightOf("Title", "A line.");
     const std::string longMessage(400, 'x');
-    EXPECT_GT(heightOf("Title", longMessage), shortOne + 3 * 18); // many more lines
+    EXPECT_GT(heightOf("Title", longMessage), shortOne + 3 * 18);   // many more lines
     EXPECT_GT(heightOf(std::string(60, 't'), "A line."), shortOne); // the title wraps too
     // A message of any length keeps the alert on the screen: its lines are capped.
     EXPECT_LT(heightOf("Title", std::string(100000, 'x')), 568);
