@@ -57,9 +57,10 @@ Status SettingsScreen::click(CGPoint p) {
     if (app_->document()) return {}; // a help page: the back key closes it
     UIWindow* window = app_->window();
     if (!window) return {};
-    // The navigation bar: its back button, on the left, returns from a list's entries.
+    // The navigation bar: its back button, on the left, returns from a list's entries, else
+    // leaves the pane.
     if (p.y < kNavigationBarBottom) {
-        if (app_->showsItems() && p.x < window->bounds().size.width / 3) app_->back();
+        if (p.x < window->bounds().size.width / 3) back();
         return {};
     }
     Ref<UIView> hit = window->hitTest(p, nullptr);

@@ -85,6 +85,8 @@ TEST_F(SettingsScreenTest, ADragScrollsAndAClickThenPressesTheCellUnderThePointe
     click(CGPointMake(20, 40)); // the navigation bar's back button
     EXPECT_FALSE(app.showsItems());
     EXPECT_EQ(app.cell("form")->value, "circles");
+    click(CGPointMake(20, 40)); // and from the pane back to the Settings app's list
+    EXPECT_FALSE(screen->isOpen());
 }
 
 } // namespace
