@@ -140,8 +140,16 @@ int runPanePreview(const PanePreviewOptions& options) {
     if (!options.dump.empty()) {
         const std::string text = describe(app, options.path, width, height, scale).dump(2) + "\n";
         int error = 0;
-        if (!foundation::file::write(
-                options.dump, std::vector<std::uint8_t>(text.begin(), text.end()), true, &error)) {
+        std::error_code ec;
+        const auto there = std::filesystem::status(options.dump, ec);
+        if (std::filesystem::exists(there) && !std::filesystem::is_regular_file(there)) {
+            // A rename would put a plain file in the place of a folder, FIFO or device.
+            std::cerr << "ondaline-sim pane: cannot write '" << options.dump
+                      << "': it is not a regular file; nothing was written\n";
+            code = 1;
+        } else if (!foundation::file::write(options.dump,
+                                            std::vector<std::uint8_t>(text.begin(), text.end()),
+                                            true, &error)) {
             std::cerr << "ondaline-sim pane: cannot write '" << options.dump
                       << "': " << std::strerror(error) << '\n';
             code = 1;

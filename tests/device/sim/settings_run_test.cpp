@@ -6,6 +6,8 @@
 
 #include <set>
 
+#include <sys/stat.h>
+
 using nlohmann::json;
 using simtest::SimRun;
 
@@ -190,4 +192,10 @@ TEST(SettingsRun, PaneDrawsEveryCellTypeOfASpecifierFileAndRefusesWhatIsNotAPane
         << r.errors;
     r = previewPane(sim, file + " --screen 10 10");
     EXPECT_EQ(r.exitCode, 2);
+    // An output that is not a regular file is left as it is.
+    ASSERT_EQ(::mkfifo(sim.file("fifo").c_str(), 0600), 0);
+    r = previewPane(sim, file + " --dump " + sim.file("fifo").string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.errors.find("it is not a regular file"), std::string::npos) << r.errors;
+    EXPECT_TRUE(std::filesystem::is_fifo(sim.file("fifo")));
 }
