@@ -29,7 +29,8 @@ void appendViewTree(UIView* view, std::vector<Node>& out, CGPoint parentBoundsOr
     node.hidden = s.hidden;
     if (auto* label = cast<UILabel>(view); label && !label->text().empty()) {
         Text text;
-        text.string = label->text();
+        // Wrapped or ended with an ellipsis to the label's bounds, as the phone lays it out.
+        text.string = label->displayedText(s.bounds.size.width, s.bounds.size.height);
         if (UIFont* font = label->font()) text.fontSize = font->pointSize();
         if (auto colour = rgbaOf(label->textColor())) text.colour = *colour;
         text.alignment = label->textAlignment() == NSTextAlignmentCenter  ? TextAlignment::Centre

@@ -78,6 +78,9 @@ CellInput valueForInput(const PSSpecifier& specifier, const std::string& text) {
         return listValue(specifier, text);
     case PSSliderCell:
         return sliderValue(specifier, text);
+    case PSEditTextCell:
+    case PSSecureEditTextCell:
+        return Ref<NSObject>(make<NSString>(text));
     default:
         return CellInputError{"the " + std::string(preferences::shortNameOf(specifier.cellType())) +
                               " cell " + specifier.identifier() + " takes no value"};

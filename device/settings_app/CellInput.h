@@ -7,6 +7,7 @@
 //   entry's value object.
 // - A slider takes a decimal number within its "min" and "max" (0 and 1 when absent) and gives a
 //   real number.
+// - A text field (edit or secure) takes any text, as typed.
 // Other cells take no value. A refusal says why, naming the accepted inputs.
 #pragma once
 

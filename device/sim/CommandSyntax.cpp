@@ -106,14 +106,18 @@ void touch(const Command& c) {
 }
 
 void settings(const Command& c) {
-    const char* usage = "settings open|close|set ID VALUE|tap ID";
+    const char* usage = "settings open|close|set ID VALUE|tap ID|back|scroll POINTS";
     if (c.size() == 0) throw c.error("usage: " + std::string(usage));
-    oneOf(c, 0, {"open", "close", "set", "tap"}, usage);
+    oneOf(c, 0, {"open", "close", "set", "tap", "back", "scroll"}, usage);
     const std::string& verb = c.text(0);
     if (verb == "open") c.expectWords(1, 1, "settings open");
     else if (verb == "close") c.expectWords(1, 1, "settings close");
     else if (verb == "set") c.expectWords(3, 3, "settings set ID VALUE");
-    else c.expectWords(2, 2, "settings tap ID");
+    else if (verb == "back") c.expectWords(1, 1, "settings back");
+    else if (verb == "scroll") {
+        c.expectWords(2, 2, "settings scroll POINTS|top|bottom");
+        if (c.text(1) != "top" && c.text(1) != "bottom") (void)c.number(1); // a number of points
+    } else c.expectWords(2, 2, "settings tap ID");
 }
 
 void video(const Command& c) {
@@ -212,7 +216,7 @@ constexpr Entry kCommands[] = {
     {"toolbar", "toolbar share|play|edit", 1, 1,
      [](const Command& c) { oneOf(c, 0, {"share", "play", "edit"}, "toolbar share|play|edit"); }},
     {"share", "share ACTION", 1, 1},
-    {"settings", "settings open|close|set ID VALUE|tap ID", 1, 3, settings},
+    {"settings", "settings open|close|set ID VALUE|tap ID|back|scroll POINTS", 1, 3, settings},
     // What the phone shows, written out.
     {"snapshot", "snapshot FILE.png", 1, 1},
     {"dump", "dump FILE.json", 1, 1},

@@ -234,8 +234,13 @@ void LiveSession::mouse(const WindowEvent& e) {
     springboard::Springboard& host = simulator_.host();
     const CGPoint p = toPoints(e.x, e.y);
     if (settings_ && settings_->isOpen()) {
-        if (e.type != Type::MouseDown) return;
-        if (auto s = settings_->click(p); !s) std::cerr << "Settings: " << s.error() << '\n';
+        // A click presses a cell, a drag scrolls the list (SettingsScreen.h).
+        if (e.type == Type::MouseDown)
+            settings_->pointerDown(p);
+        else if (e.type == Type::MouseMove)
+            settings_->pointerMoved(p);
+        else if (auto s = settings_->pointerUp(p); !s)
+            std::cerr << "Settings: " << s.error() << '\n';
         overlayChanged_ = true;
         return;
     }
@@ -273,6 +278,11 @@ void LiveSession::swipe(CGPoint from, CGPoint to) {
 }
 
 void LiveSession::wheel(CGPoint p, int rows) {
+    if (settings_ && settings_->isOpen()) {
+        settings_->wheel(rows);
+        overlayChanged_ = true;
+        return;
+    }
     springboard::Springboard& host = simulator_.host();
     if (!host.isBooted() || !host.window()) return;
     Ref<UIView> hit = UIWindow::hitTestScreen(host.window(), p);

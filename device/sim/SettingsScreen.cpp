@@ -7,12 +7,18 @@
 #include "platform/ui/UIKit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace sim {
 
 using springboard::Error;
 using springboard::Status;
+
+namespace {
+// Where the Settings app's navigation bar ends (below the status bar).
+constexpr double kNavigationBarBottom = 64;
+} // namespace
 
 SettingsScreen::SettingsScreen(SettingsFamily& settings) : app_(&settings.app) {}
 
@@ -29,7 +35,7 @@ void SettingsScreen::close() {
 
 void SettingsScreen::back() {
     if (!isOpen()) return;
-    if (app_->document())
+    if (app_->document() || app_->showsItems())
         app_->back();
     else
         close();
@@ -51,6 +57,12 @@ Status SettingsScreen::click(CGPoint p) {
     if (app_->document()) return {}; // a help page: the back key closes it
     UIWindow* window = app_->window();
     if (!window) return {};
+    // The navigation bar: its back button, on the left, returns from a list's entries, else
+    // leaves the pane.
+    if (p.y < kNavigationBarBottom) {
+        if (p.x < window->bounds().size.width / 3) back();
+        return {};
+    }
     Ref<UIView> hit = window->hitTest(p, nullptr);
     PSTableCell* cell = nullptr;
     for (UIView* v = hit.get(); v && !cell; v = v->superview())
@@ -63,20 +75,9 @@ Status SettingsScreen::click(CGPoint p) {
     case PSButtonCell:
     case PSLinkCell:
         return app_->tap(id);
-    case PSLinkListCell:
-    case PSListItemCell: {
-        // The next entry after the one shown, round to the first.
-        NSArray* values = spec->values();
-        if (!values || values->count() == 0) return app_->tap(id);
-        const std::string current = cell->valueText();
-        std::size_t next = 0;
-        for (std::size_t i = 0; i < values->count(); ++i) {
-            auto* v = cast<NSString>(values->objectAtIndex(i));
-            if (v && v->UTF8String() == current) next = (i + 1) % values->count();
-        }
-        auto* value = cast<NSString>(values->objectAtIndex(next));
-        return value ? app_->set(id, value->UTF8String()) : app_->tap(id);
-    }
+    case PSLinkListCell: // opens its entries
+    case PSListItemCell: // chooses this entry
+        return app_->tap(id);
     case PSSliderCell: {
         auto number = [&](const char* key, double fallback) {
             auto* n = cast<NSNumber>(spec->propertyForKey(key));
@@ -84,7 +85,7 @@ Status SettingsScreen::click(CGPoint p) {
         };
         const double lo = number("min", 0), hi = number("max", 1);
         const CGPoint local = cell->convertPointFromView(p, nullptr);
-        const double f = std::clamp(local.x / std::max(1.0, cell->bounds().size.width), 0.0, 1.0);
+        const double f = cell->sliderFractionAt(local.x);
         char text[32];
         std::snprintf(text, sizeof text, "%.2f", lo + f * (hi - lo));
         return app_->set(id, text);
@@ -92,6 +93,41 @@ Status SettingsScreen::click(CGPoint p) {
     default:
         return {};
     }
+}
+
+namespace {
+// How far the pointer may move between press and release for a click; and a wheel notch.
+constexpr double kClickSlop = 8;
+constexpr double kWheelStep = 40;
+} // namespace
+
+void SettingsScreen::pointerDown(CGPoint p) {
+    pressed_ = true;
+    dragging_ = false;
+    pressAt_ = lastAt_ = p;
+}
+
+void SettingsScreen::pointerMoved(CGPoint p) {
+    if (!pressed_ || !isOpen() || !UIAlertView::visibleAlerts().empty() || app_->document()) return;
+    if (!dragging_ && std::hypot(p.x - pressAt_.x, p.y - pressAt_.y) < kClickSlop) return;
+    dragging_ = true;
+    (void)app_->scroll(lastAt_.y - p.y); // the content follows the finger
+    lastAt_ = p;
+}
+
+Status SettingsScreen::pointerUp(CGPoint p) {
+    if (!pressed_) return {};
+    pressed_ = false;
+    if (dragging_) {
+        dragging_ = false;
+        return {};
+    }
+    return click(pressAt_);
+}
+
+void SettingsScreen::wheel(int rows) {
+    if (!isOpen() || !UIAlertView::visibleAlerts().empty() || app_->document()) return;
+    (void)app_->scroll(-rows * kWheelStep);
 }
 
 void SettingsScreen::appendTo(render::Scene& scene) const {

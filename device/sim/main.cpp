@@ -3,6 +3,7 @@
 //   ondaline-sim run SCRIPT [--root DIR] [--keep] [--package PKG|none] [--addon LIB] [--quiet]
 //   ondaline-sim demo [--out DIR] [--seconds N] [--fps N] [--quiet]
 //   ondaline-sim install PKG --root DIR
+//   ondaline-sim pane PATH [--out PNG] [--dump JSON] [--screen W H [SCALE]]
 //   ondaline-sim window [--screen W H [SCALE]] [--companion MODE] [--wallpaper PNG] [--mic SRC]
 //                       [--autolock SECONDS|never] [--root DIR] [--script FILE]
 //                       [--headless --seconds N]
@@ -15,6 +16,7 @@
 #include "device/sim/Demo.h"
 #include "device/sim/DeviceRootLock.h"
 #include "device/sim/LiveSession.h"
+#include "device/sim/PanePreview.h"
 #include "device/sim/Script.h"
 #include "device/sim/Session.h"
 #include "device/sim/Signals.h"
@@ -173,6 +175,25 @@ int main(int argc, char** argv) {
                     "Example:\n  ondaline-sim install build/release/lib/ondaline/Ondaline.deb "
                     "--root /tmp/phone");
 
+    // `pane`: a preference pane previewed without a phone (device/sim/PanePreview.h).
+    sim::PanePreviewOptions paneOptions;
+    auto* paneCmd = app.add_subcommand(
+        "pane",
+        "Draw a preference pane (a specifier file or a bundle folder) as Settings shows it");
+    paneCmd->add_option("PATH", paneOptions.path, "A specifier file or a bundle folder")
+        ->required();
+    paneCmd->add_option("--out", paneOptions.out, "The PNG to write (default pane.png)");
+    paneCmd->add_option("--dump", paneOptions.dump, "A JSON file describing every cell");
+    paneCmd
+        ->add_option("--screen", paneOptions.screen, "Screen size in points and scale: W H [SCALE]")
+        ->expected(2, 3);
+    paneCmd->footer("Runs none of the bundle's code: the framework's own list shows its specifier\n"
+                    "file with every cell's default. The picture is as tall as the whole list.\n"
+                    "Exit status: 0 when drawn, 2 when PATH is not a pane, 1 when a file cannot "
+                    "be written.\n"
+                    "Example:\n"
+                    "  ondaline-sim pane build/dev/lib/OndalinePreferences.bundle --out pane.png");
+
     CLI11_PARSE(app, argc, argv);
     session.package = packageOption(runPackage);
     live.package = packageOption(livePackage);
@@ -183,6 +204,7 @@ int main(int argc, char** argv) {
     if (*run) code = runScript(script, session);
     if (*demoCmd) code = sim::runDemo(demo);
     if (*window) code = sim::runLive(live);
+    if (*paneCmd) code = sim::runPanePreview(paneOptions);
     // Everything that drew or played is gone: let the libraries free their process-wide caches,
     // so that a leak checker sees only real leaks.
     if (SDL_WasInit(0) != 0) SDL_Quit();

@@ -6,7 +6,12 @@
 #include "platform/preferences/SpecifierFile.h"
 #include "platform/ui/NativeClass.h"
 #include "platform/ui/UIColor.h"
+#include "platform/ui/UIFont.h"
+#include "platform/ui/UILabel.h"
 #include "platform/ui/UIScreen.h"
+#include "platform/ui/UIScrollView.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -27,14 +32,20 @@ bool holdsValue(PSCellType type) {
     case PSSliderCell:
     case PSTitleValueCell:
     case PSStaticTextCell:
+    case PSEditTextCell:
+    case PSSecureEditTextCell:
         return true;
     default:
         return false;
     }
 }
 
-// Where the list starts: below the status bar.
+// Where the list starts: below the status bar; and the space after its last row.
 constexpr double kTopInset = 20;
+constexpr double kBottomInset = 20;
+// A group footer's margin on either side, and the most lines it shows.
+constexpr double kFooterInset = 15;
+constexpr std::int64_t kMostFooterLines = 60;
 
 } // namespace
 
@@ -147,8 +158,12 @@ Ref<NSArray> PSListController::nativeLoadSpecifiers(foundation::StringArg name, 
         log("\"" + std::string(name.view) + "\" is not the name of a specifier file");
         return make<NSMutableArray>();
     }
-    return preferences::loadSpecifierFile(found->folder() / (std::string(name.view) + ".plist"),
-                                          target);
+    const std::filesystem::path file = found->folder() / (std::string(name.view) + ".plist");
+    // The list is titled by the file's "title", unless the controller has a title already.
+    if (title().empty())
+        if (Ref<NSDictionary> root = preferences::readSpecifierFile(file))
+            if (auto* text = cast<NSString>(root->objectForKey("title"))) setTitle(text->string());
+    return preferences::loadSpecifierFile(file, target);
 }
 
 void PSListController::nativeSetPreferenceValue(id value, PSSpecifier* specifier) {
@@ -159,7 +174,10 @@ void PSListController::nativeSetPreferenceValue(id value, PSSpecifier* specifier
         log("the specifier " + specifier->identifier() + " names no domain and key to store into");
         return;
     }
-    (void)preferences::storeValue(domain, key, value); // a failure is in the log already
+    if (!preferences::storeValue(domain, key, value)) return; // the failure is in the log
+    // The pane's owner learns of the change through the notification the specifier names.
+    if (const std::string name = specifier->stringProperty("PostNotification"); !name.empty())
+        log("posted the notification " + name + " for " + specifier->identifier());
 }
 
 Ref<NSObject> PSListController::nativeReadPreferenceValue(PSSpecifier* specifier) {
@@ -195,25 +213,49 @@ void PSListController::nativeReloadSpecifierID(foundation::StringArg identifier,
 
 void PSListController::nativeLoadView() {
     const CGRect screen = UIScreen::mainScreen()->bounds();
-    Ref<UIView> list = make<UIView>(screen);
+    const double width = screen.size.width;
+    Ref<UIScrollView> list = make<UIScrollView>(screen);
     list->setBackgroundColor(UIColor::colorWithWhite(0.94, 1).get());
     list->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     setView(list.get());
 
     double y = kTopInset;
+    // A group's footer stands below its last cell, before the next group.
+    std::string footer;
+    auto endGroup = [&] {
+        if (footer.empty()) return;
+        Ref<UILabel> label = make<UILabel>();
+        label->setText(footer);
+        label->setNumberOfLines(kMostFooterLines); // any file's footer stays a footer
+        label->setFont(UIFont::systemFontOfSize(13).get());
+        label->setTextColor(UIColor::grayColor().get());
+        const double inner = std::max(0.0, width - 2 * kFooterInset);
+        const double height = double(label->linesForSize(inner, 0).size()) * label->lineHeight();
+        label->setFrame(CGRectMake(kFooterInset, y + 6, inner, height));
+        label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        list->addSubview(label.get());
+        y += height + 10;
+        footer.clear();
+    };
     if (Ref<NSArray> all = specifiers())
         for (const Ref<NSObject>& o : *all) {
             auto* specifier = cast<PSSpecifier>(o.get());
             if (!specifier) continue;
+            if (specifier->cellType() == PSGroupCell) {
+                endGroup();
+                footer = specifier->stringProperty("footerText");
+            }
             Ref<PSTableCell> cell = make<PSTableCell>();
             cell->setSpecifier(specifier);
             const double height = PSTableCell::heightFor(specifier->cellType());
-            cell->setFrame(CGRectMake(0, y, screen.size.width, height));
+            cell->setFrame(CGRectMake(0, y, width, height));
             cell->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
             if (holdsValue(specifier->cellType())) cell->setValue(specifier->performGetter().get());
             list->addSubview(cell.get());
             y += height;
         }
+    endGroup();
+    list->setContentSize(CGSizeMake(width, y + kBottomInset));
 }
 
 // ---- For the Settings app ----
@@ -235,6 +277,10 @@ std::vector<Ref<PSTableCell>> PSListController::cells() const {
         for (const Ref<UIView>& v : list->subviews())
             if (auto* cell = cast<PSTableCell>(v.get())) out.emplace_back(cell);
     return out;
+}
+
+UIScrollView* PSListController::listView() const {
+    return cast<UIScrollView>(viewIfLoaded());
 }
 
 std::optional<std::string> PSListController::takePresentedDocument() {

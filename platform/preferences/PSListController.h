@@ -5,11 +5,14 @@
 // bundle's specifier file (`loadSpecifiersFromPlistName:target:`). The controller's view is the
 // list: one PSTableCell per specifier, stacked from the top, each showing its stored value as the
 // specifier's getter reads it. `reloadSpecifierID:animated:` reads the value again and shows it.
+// The view is a scroll view (UIScrollView.h) whose content is the whole list, so a list longer
+// than the screen scrolls; a group's "footerText" stands, wrapped, below the group's last cell.
 //
 // Values live in the preference domain each specifier names ("defaults"), under its "key"
 // (PreferenceDomain.h): `setPreferenceValue:specifier:` stores one value in the domain's file at
 // once, `readPreferenceValue:` reads the file, and answers the specifier's "default" while the key
-// is not stored. A switch is handed over as the platform's two boolean objects, NSNumber::yes()
+// is not stored. After a store, a specifier's "PostNotification" is posted (one line in the system
+// log names it). A switch is handed over as the platform's two boolean objects, NSNumber::yes()
 // and NSNumber::no(), whatever form the file holds it in ("TRUE", 1, a property-list boolean), so
 // that a pane can compare a switch value by identity.
 //
@@ -36,6 +39,7 @@
 #include "platform/preferences/PaneBundle.h"
 #include "platform/preferences/PSSpecifier.h"
 #include "platform/preferences/PSTableCell.h"
+#include "platform/ui/UIScrollView.h"
 #include "platform/ui/UIViewController.h"
 
 #include <optional>
@@ -69,6 +73,8 @@ public:
     [[nodiscard]] PSTableCell* cellForSpecifier(const PSSpecifier* specifier) const;
     // The cells of the loaded view, top to bottom (empty before the view is loaded).
     [[nodiscard]] std::vector<Ref<PSTableCell>> cells() const;
+    // The loaded view, the list's scroll view; null before the view is loaded.
+    [[nodiscard]] UIScrollView* listView() const;
     // The document the pane asked to show since the last call, if any (the request is taken).
     [[nodiscard]] std::optional<std::string> takePresentedDocument();
 

@@ -15,7 +15,7 @@ struct CellName {
     const char* fileName;
     const char* shortName;
 };
-constexpr std::array<CellName, 9> kCellNames = {{
+constexpr std::array<CellName, 12> kCellNames = {{
     {PSGroupCell, "PSGroupCell", "group"},
     {PSLinkCell, "PSLinkCell", "link"},
     {PSLinkListCell, "PSLinkListCell", "list"},
@@ -24,20 +24,23 @@ constexpr std::array<CellName, 9> kCellNames = {{
     {PSSliderCell, "PSSliderCell", "slider"},
     {PSSwitchCell, "PSSwitchCell", "switch"},
     {PSStaticTextCell, "PSStaticTextCell", "text"},
+    {PSEditTextCell, "PSEditTextCell", "edit"},
+    {PSSecureEditTextCell, "PSSecureEditTextCell", "secure"},
     {PSButtonCell, "PSButtonCell", "button"},
+    {kPlainCell, "", "plain"},
 }};
 } // namespace
 
 std::optional<PSCellType> cellTypeNamed(std::string_view name) {
     for (const CellName& c : kCellNames)
-        if (name == c.fileName) return c.type;
+        if (c.type != kPlainCell && name == c.fileName) return c.type;
     return std::nullopt;
 }
 
 const char* shortNameOf(PSCellType type) {
     for (const CellName& c : kCellNames)
         if (type == c.type) return c.shortName;
-    return "unknown";
+    return "plain";
 }
 
 } // namespace preferences

@@ -32,14 +32,18 @@ enum PSCellType : std::int64_t {
     PSSliderCell = 5,
     PSSwitchCell = 6,
     PSStaticTextCell = 7,
+    PSEditTextCell = 8,
+    PSSecureEditTextCell = 12,
     PSButtonCell = 13,
 };
 
 namespace preferences {
+// The type of an item whose cell type the framework does not know: a plain cell, its label only.
+inline constexpr PSCellType kPlainCell = static_cast<PSCellType>(-1);
 // "PSSwitchCell" and the other names of the specifier files; nothing for an unknown name.
 [[nodiscard]] std::optional<PSCellType> cellTypeNamed(std::string_view name);
 // The short name used in dumps: "group", "link", "list", "item", "value", "slider", "switch",
-// "text", "button".
+// "text", "edit", "secure", "button", and "plain" for an unknown type.
 [[nodiscard]] const char* shortNameOf(PSCellType type);
 } // namespace preferences
 

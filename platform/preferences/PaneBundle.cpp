@@ -1,7 +1,9 @@
 #include "platform/preferences/PaneBundle.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace preferences {
@@ -28,6 +30,36 @@ std::optional<std::filesystem::path> PaneBundle::pathForResource(std::string_vie
     std::error_code ec;
     if (!std::filesystem::is_regular_file(full, ec)) return std::nullopt;
     return full;
+}
+
+bool isInsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(path, ec);
+    if (ec) return false;
+    const std::filesystem::path top = std::filesystem::canonical(folder, ec);
+    if (ec) return false;
+    auto [topEnd, realAt] = std::mismatch(top.begin(), top.end(), real.begin(), real.end());
+    return topEnd == top.end();
+}
+
+foundation::Expected<std::filesystem::path>
+bundleExecutable(const std::filesystem::path& bundleFolder, std::string_view name) {
+    const std::string quoted =
+        "CFBundleExecutable \"" + std::string(name) + "\" of " + bundleFolder.string();
+    const std::filesystem::path relative(name);
+    if (name.empty() || name.find('\0') != std::string_view::npos || !isPlainRelative(relative))
+        return foundation::Error{quoted +
+                                 " is not a file of the bundle (a relative name without \"..\")"};
+    const std::filesystem::path full = bundleFolder / relative;
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::canonical(full, ec);
+    if (ec) return foundation::Error{quoted + " does not exist"};
+    if (!isInsideFolder(real, bundleFolder))
+        return foundation::Error{quoted + " leads out of the bundle, to " + real.string()};
+    struct stat st {};
+    if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return foundation::Error{quoted + " is not a regular file"};
+    return real;
 }
 
 std::optional<PaneBundle> bundleForClass(Class cls) {

@@ -11,6 +11,7 @@
 // PSListController). A class whose code the dynamic loader cannot place has no bundle.
 #pragma once
 
+#include "platform/foundation/Expected.h"
 #include "platform/runtime/Runtime.h"
 
 #include <filesystem>
@@ -27,6 +28,17 @@ struct PaneBundle {
     [[nodiscard]] std::optional<std::filesystem::path>
     pathForResource(std::string_view name, std::string_view type, std::string_view directory) const;
 };
+
+// The executable a bundle's Info.plist names (CFBundleExecutable), as the loader requires it: a
+// plain relative name (no "..", no absolute path), whose file, with every link followed, lies
+// inside the bundle folder and is a regular file. The answer is that file's canonical path; the
+// error says which rule the name breaks.
+[[nodiscard]] foundation::Expected<std::filesystem::path>
+bundleExecutable(const std::filesystem::path& bundleFolder, std::string_view name);
+
+// Whether `path`, with every link followed, is `folder` or lies inside it (both must exist).
+[[nodiscard]] bool isInsideFolder(const std::filesystem::path& path,
+                                  const std::filesystem::path& folder);
 
 // The bundle of a controller class; nothing when it has none (see the header comment).
 [[nodiscard]] std::optional<PaneBundle> bundleForClass(Class cls);

@@ -6,6 +6,7 @@
 #include "platform/preferences/PaneBundle.h"
 #include "platform/preferences/PreferenceDomain.h"
 #include "platform/preferences/PSListController.h"
+#include "platform/preferences/PSListItemsController.h"
 #include "platform/preferences/PSSpecifier.h"
 #include "platform/preferences/PSTableCell.h"
 #include "platform/preferences/SpecifierFile.h"

@@ -34,10 +34,11 @@ Ref<PSSpecifier> specifierFromItem(const NSDictionary* item, id target, const st
         return nullptr;
     }
     const std::string cellName = text(item, "cell");
-    const std::optional<PSCellType> type = cellTypeNamed(cellName);
+    std::optional<PSCellType> type = cellTypeNamed(cellName);
     if (!type) {
-        log(where + ": unknown cell type \"" + cellName + "\"; item skipped");
-        return nullptr;
+        log(where + ": unknown cell type \"" + cellName + "\" (\"" + text(item, "label") +
+            "\"); shown as a plain cell");
+        type = kPlainCell;
     }
     const std::string label = text(item, "label");
     const std::string identifier = text(item, "id");
@@ -49,6 +50,41 @@ Ref<PSSpecifier> specifierFromItem(const NSDictionary* item, id target, const st
     for (const NSDictionary::Entry& e : *item)
         s->setProperty(e.value.get(), e.key);
     return s;
+}
+
+Ref<NSDictionary> readSpecifierFile(const std::filesystem::path& hostPath) {
+    std::vector<std::uint8_t> bytes;
+    if (foundation::file::readAll(hostPath, bytes, foundation::plist::kMaxFileSize) !=
+        foundation::file::ReadStatus::Ok)
+        return nullptr;
+    Ref<NSDictionary> root = cast<NSDictionary>(foundation::plist::parse(bytes));
+    if (!root || !cast<NSArray>(root->objectForKey("items"))) return nullptr;
+    return root;
+}
+
+foundation::Expected<std::filesystem::path>
+bundleSpecifierFile(const std::filesystem::path& bundleFolder) {
+    std::vector<std::string> names;
+    std::vector<std::uint8_t> bytes;
+    if (foundation::file::readAll(bundleFolder / "Info.plist", bytes,
+                                  foundation::plist::kMaxFileSize) ==
+        foundation::file::ReadStatus::Ok)
+        if (auto info = cast<NSDictionary>(foundation::plist::parse(bytes))) {
+            const std::string executable = text(info.get(), "CFBundleExecutable");
+            if (!executable.empty() && executable.find('/') == std::string::npos &&
+                executable != "..")
+                names.push_back(executable + ".plist");
+        }
+    names.push_back(bundleFolder.stem().string() + ".plist");
+    names.push_back("Root.plist");
+    std::string tried;
+    for (const std::string& name : names) {
+        if (name == "Info.plist") continue;
+        if (readSpecifierFile(bundleFolder / name)) return bundleFolder / name;
+        tried += (tried.empty() ? "" : ", ") + name;
+    }
+    return foundation::Error{"the bundle " + bundleFolder.string() +
+                             " has no specifier file (looked for " + tried + ")"};
 }
 
 Ref<NSMutableArray> loadSpecifierFile(const std::filesystem::path& hostPath, id target) {

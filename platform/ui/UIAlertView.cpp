@@ -31,7 +31,7 @@ constexpr double kInset = 16;
 constexpr double kButtonHeight = 44;
 constexpr double kFieldHeight = 29;
 constexpr double kMessageLineHeight = 18;
-constexpr double kMessageCharWidth = 7; // an average character of the 13-point message font
+constexpr std::int64_t kMostMessageLines = 16;
 
 std::vector<Ref<UIAlertView>>& visibleList() {
     static auto* list = new std::vector<Ref<UIAlertView>>; // for the life of the process
@@ -73,9 +73,10 @@ UIAlertView::UIAlertView() : titleLabel_(make<UILabel>()), messageLabel_(make<UI
     layer()->setCornerRadius(7);
     titleLabel_->setFont(UIFont::boldSystemFontOfSize(17).get());
     titleLabel_->setTextAlignment(NSTextAlignmentCenter);
+    titleLabel_->setNumberOfLines(0);
+    messageLabel_->setNumberOfLines(kMostMessageLines);
     messageLabel_->setFont(UIFont::systemFontOfSize(13).get());
     messageLabel_->setTextAlignment(NSTextAlignmentCenter);
-    messageLabel_->setNumberOfLines(0);
     addSubview(titleLabel_);
     addSubview(messageLabel_);
     setFrame(CGRectMake(0, 0, kWidth, kButtonHeight));
@@ -205,14 +206,17 @@ void UIAlertView::nativeLayoutSubviews() {
     double y = 20;
     const double inner = kWidth - 2 * kInset;
     titleLabel_->setHidden(title_.empty());
+    // A long title or message wraps onto as many lines as it needs, measured in its own font.
     if (!title_.empty()) {
-        titleLabel_->setFrame(CGRectMake(kInset, y, inner, 22));
-        y += 26;
+        const double lines = double(titleLabel_->linesForSize(inner, 0).size());
+        titleLabel_->setFrame(CGRectMake(kInset, y, inner, 22 * lines));
+        y += 22 * lines + 4;
     }
     messageLabel_->setHidden(message_.empty());
     if (!message_.empty()) {
-        const double lines =
-            std::max(1.0, std::ceil(double(message_.size()) * kMessageCharWidth / inner));
+        // At most kMostMessageLines, so that the alert stays on the screen; the last ends in an
+        // ellipsis when the message is longer.
+        const double lines = double(messageLabel_->linesForSize(inner, 0).size());
         messageLabel_->setFrame(CGRectMake(kInset, y, inner, lines * kMessageLineHeight));
         y += lines * kMessageLineHeight + 4;
     }

@@ -3,6 +3,8 @@
 #include "platform/ui/UITouch.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 RT_DEFINE_CLASS(UITextField, UIControl)
 
@@ -85,6 +87,7 @@ bool UITextField::resignFirstResponder() {
     Ref<UITextField> keep(this);
     editingSlot() = nullptr;
     caret_->setHidden(true);
+    updateLabel(); // the whole text again, ending in an ellipsis when it is too long
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
     return true;
 }
@@ -131,7 +134,28 @@ void UITextField::updateLabel() {
 
 void UITextField::nativeLayoutSubviews() {
     const CGSize s = bounds().size;
-    label_->setFrame(CGRectMake(kTextInset, 0, std::max(0.0, s.width - 2 * kTextInset), s.height));
+    const double width = std::max(0.0, s.width - 2 * kTextInset);
+    label_->setFrame(CGRectMake(kTextInset, 0, width, s.height));
+    // While it edits, a text too long for the field shows its end, where the caret is, as the
+    // phone scrolls the field; the characters that do not fit leave on the left.
+    if (isEditing() && !text_.empty()) {
+        const std::string& shown = label_->text();
+        if (font()->widthOfText(shown) > width) {
+            std::vector<std::size_t> starts; // where each character starts
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                if ((static_cast<unsigned char>(shown[i]) & 0xC0) != 0x80) starts.push_back(i);
+            // The first start whose rest fits: a later start never leaves a wider rest.
+            std::size_t lo = 0, hi = starts.size();
+            while (lo < hi) {
+                const std::size_t mid = (lo + hi) / 2;
+                if (font()->widthOfText(std::string_view(shown).substr(starts[mid])) <= width)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            label_->setText(lo < starts.size() ? shown.substr(starts[lo]) : std::string());
+        }
+    }
     // The caret after the text shown (none of the placeholder), as tall as a line of the font.
     const double size = font()->pointSize();
     const double after = text_.empty() ? 0 : font()->widthOfText(label_->text());

@@ -186,7 +186,7 @@ TEST_F(SettingsAppTest, InputTheListCannotTakeIsRefused) {
         {false, "visibility", "", "a slider takes a number"},
         {false, "respring", "on", "the button cell respring takes no value"},
         {false, "Visualizer", "on", "the group cell Visualizer takes no value"},
-        {true, "form", nullptr, "the list cell form is not tapped"},
+        {true, "Visualizer", nullptr, "the group cell Visualizer is not tapped"},
         {true, "Nope", nullptr, "the pane has no cell Nope"},
     };
     for (const Case& c : cases) {

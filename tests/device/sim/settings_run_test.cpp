@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include <sys/stat.h>
+
 using nlohmann::json;
 using simtest::SimRun;
 
@@ -89,4 +93,109 @@ TEST(SettingsRun, AfterTheRespringTheLockScreenShowsWhatThePaneSet) {
     ASSERT_EQ((*lockView)["subviews"].size(), 4u); // the four circles
     for (const auto& v : (*lockView)["subviews"])
         EXPECT_EQ(v["backgroundColor"], json::array({1.0, 0.0, 0.0, 1.0}));
+}
+
+// The Settings screen scrolls: a script moves the list by points or to either end, and it stops
+// there.
+TEST(SettingsRun, TheListScrollsAndStopsAtItsEnds) {
+    SimRun sim;
+    auto r = sim.run("boot\nsettings open\nsettings scroll bottom\ndump DUMP\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    const json bottom = sim.dump()["settings"]["scroll"];
+    const double range = bottom["range"];
+    EXPECT_GT(range, 100); // our pane is longer than the screen
+    EXPECT_EQ(bottom["offset"], range);
+    r = sim.run("boot\nsettings open\nsettings scroll 50\nsettings scroll -20\ndump DUMP\n"
+                "settings scroll 1e9\nsettings scroll top\nsettings scroll -5\ndump " +
+                sim.dumpPath("top.json") + "\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(sim.dump()["settings"]["scroll"]["offset"], 30);
+    EXPECT_EQ(sim.dump("top.json")["settings"]["scroll"]["offset"], 0);
+    r = sim.run("boot\nsettings open\nsettings scroll far\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.errors.find("'far' is not a number"), std::string::npos) << r.errors;
+}
+
+namespace {
+
+struct PaneRun {
+    int exitCode;
+    std::string errors;
+};
+
+PaneRun previewPane(const SimRun& sim, const std::string& arguments) {
+    const std::string cmd = std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim pane " +
+                            arguments + " >/dev/null 2>" + sim.file("pane-stderr.txt").string();
+    const int status = std::system(cmd.c_str());
+    std::ifstream err(sim.file("pane-stderr.txt"));
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            std::string(std::istreambuf_iterator<char>(err), {})};
+}
+
+// A PNG's size in pixels, from its header.
+std::pair<int, int> pngSize(const std::filesystem::path& png) {
+    std::ifstream in(png, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    auto be = [&](int at) {
+        return (h[at] << 24) | (h[at + 1] << 16) | (h[at + 2] << 8) | h[at + 3];
+    };
+    return {be(16), be(20)};
+}
+
+} // namespace
+
+// `ondaline-sim pane` draws our own bundle without a phone: every cell of the pane, in a picture
+// as tall as the whole list.
+TEST(SettingsRun, PaneDrawsOurBundleWithEveryCell) {
+    SimRun sim;
+    const std::string bundle = std::string(ONDALINE_BINARY_DIR) + "/lib/OndalinePreferences.bundle";
+    const PaneRun r = previewPane(sim, bundle + " --out " + sim.file("pane.png").string() +
+                                           " --dump " + sim.dumpPath() + " --screen 375 667 2");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    const json state = sim.dump();
+    std::vector<std::string> ids;
+    for (const auto& c : state["cells"])
+        ids.push_back(c["id"]);
+    EXPECT_EQ(ids, (std::vector<std::string>{"Visualizer", "On/Off", "Only With Music Controls",
+                                             "form", "tColor", "visibility", "Voice Memos",
+                                             "holdGesture", "Apply", "respring", "Help", "usage",
+                                             "forms", "memos", "about"}));
+    const json& last = state["cells"].back()["frame"];
+    const double bottom = double(last["y"]) + double(last["height"]);
+    EXPECT_GE(double(state["screen"]["height"]), bottom);
+    EXPECT_EQ(state["screen"]["width"], 375);
+    const auto [w, h] = pngSize(sim.file("pane.png"));
+    EXPECT_EQ(w, 750);
+    EXPECT_EQ(h, int(double(state["screen"]["height"]) * 2));
+}
+
+TEST(SettingsRun, PaneDrawsEveryCellTypeOfASpecifierFileAndRefusesWhatIsNotAPane) {
+    SimRun sim;
+    const std::string file = std::string(ONDALINE_SOURCE_DIR) + "/examples/pane/EveryCell.plist";
+    PaneRun r = previewPane(sim, file + " --dump " + sim.dumpPath() + " --out " +
+                                     sim.file("every.png").string());
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    // The unknown cell type is one line on the standard error.
+    EXPECT_NE(r.errors.find("unknown cell type \"PSSegmentCell\""), std::string::npos) << r.errors;
+    std::set<std::string> types;
+    const json state = sim.dump();
+    for (const auto& c : state["cells"])
+        types.insert(c["type"]);
+    EXPECT_EQ(types, (std::set<std::string>{"group", "switch", "slider", "list", "edit", "secure",
+                                            "value", "text", "button", "link", "plain"}));
+    EXPECT_TRUE(std::filesystem::is_regular_file(sim.file("every.png")));
+
+    r = previewPane(sim, sim.file("missing.plist").string());
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.errors.find("is not a specifier file or a bundle folder"), std::string::npos)
+        << r.errors;
+    r = previewPane(sim, file + " --screen 10 10");
+    EXPECT_EQ(r.exitCode, 2);
+    // An output that is not a regular file is left as it is.
+    ASSERT_EQ(::mkfifo(sim.file("fifo").c_str(), 0600), 0);
+    r = previewPane(sim, file + " --dump " + sim.file("fifo").string());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.errors.find("it is not a regular file"), std::string::npos) << r.errors;
+    EXPECT_TRUE(std::filesystem::is_fifo(sim.file("fifo")));
 }

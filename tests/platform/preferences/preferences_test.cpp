@@ -112,7 +112,7 @@ TEST_F(PreferencesTest, UserDefaultsWriteOnSynchronizeAndSeeOtherWritersAfterIt)
 
 // ---- Specifier files ----
 
-TEST_F(PreferencesTest, ASpecifierFileGivesOneSpecifierPerKnownItem) {
+TEST_F(PreferencesTest, ASpecifierFileGivesOneSpecifierPerItem) {
     const std::filesystem::path file = root.path() / "Pane.plist";
     std::ofstream(file) << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>items</key><array>
@@ -126,10 +126,14 @@ TEST_F(PreferencesTest, ASpecifierFileGivesOneSpecifierPerKnownItem) {
 </array></dict></plist>)";
     Ref<NSObject> target = make<NSObject>();
     Ref<NSMutableArray> list = preferences::loadSpecifierFile(file, target.get());
-    ASSERT_EQ(list->count(), 3u);
+    ASSERT_EQ(list->count(), 4u);
     auto* group = cast<PSSpecifier>(list->objectAtIndex(0));
     auto* toggle = cast<PSSpecifier>(list->objectAtIndex(1));
-    auto* button = cast<PSSpecifier>(list->objectAtIndex(2));
+    auto* unknown = cast<PSSpecifier>(list->objectAtIndex(2));
+    auto* button = cast<PSSpecifier>(list->objectAtIndex(3));
+    // A cell type the framework does not know is a plain cell with its label.
+    EXPECT_EQ(unknown->cellType(), preferences::kPlainCell);
+    EXPECT_EQ(unknown->name(), "Unknown");
     EXPECT_EQ(group->cellType(), PSGroupCell);
     EXPECT_EQ(toggle->identifier(), "Switch"); // no "id": the label
     EXPECT_EQ(toggle->key(), "k");
@@ -139,7 +143,7 @@ TEST_F(PreferencesTest, ASpecifierFileGivesOneSpecifierPerKnownItem) {
     EXPECT_EQ(button->identifier(), "go");
     EXPECT_EQ(button->action(), rt::sel("go"));
     EXPECT_EQ(group->setter(), rt::sel("setPreferenceValue:specifier:"));
-    EXPECT_TRUE(logHas("unknown cell type \"PSFancyCell\""));
+    EXPECT_TRUE(logHas("unknown cell type \"PSFancyCell\" (\"Unknown\"); shown as a plain cell"));
     EXPECT_TRUE(logHas("an item is not a dictionary"));
 
     EXPECT_EQ(preferences::loadSpecifierFile(root.path() / "Missing.plist", nullptr)->count(), 0u);
