@@ -54,8 +54,8 @@ void openReminderPanel() {
 
 } // namespace
 
-void presentSavePrompt(id lockScreenView) {
-    savePromptAlert = make<UIAlertView>("Save Recording?", "", lockScreenView, "No",
+void presentSavePrompt(id lockScreenView, const std::string& message) {
+    savePromptAlert = make<UIAlertView>("Save Recording?", message, lockScreenView, "No",
                                         std::vector<std::string>{"Yes With Reminder", "Yes"});
     savePromptAlert->setAlertViewStyle(UIAlertViewStylePlainTextInput);
     nameField = savePromptAlert->textFieldAtIndex(0);

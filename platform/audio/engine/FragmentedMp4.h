@@ -30,6 +30,17 @@ Status openOutput(AVFormatContext* format, const std::string& path);
 // the close. Does nothing when no output is open.
 Status closeOutput(AVFormatContext* format);
 
+// The errno of the first write to `path` that the disk refused since openOutput opened it (ENOSPC
+// for a full disk), or 0; asking forgets it. A writer's first failure ends what reaches its file,
+// so this tells a recording cut short from one whose ending alone could not be made.
+int takeWriteFailure(const std::string& path);
+
+// Writes out what the buffer holds and syncs the file's bytes to the disk (fsync).
+Status syncOutput(AVFormatContext* format);
+// Removes a file this module made (a recording that could not start), giving its bytes back to
+// the simulated disk.
+void removeOutputFile(const std::string& path);
+
 // The longest stretch of media a fragment holds before the next one is cut.
 inline constexpr double kFragmentSeconds = 0.5;
 
