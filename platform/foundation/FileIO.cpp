@@ -168,6 +168,25 @@ ReadStatus readAll(const std::filesystem::path& path, std::vector<std::uint8_t>&
     return ReadStatus::Ok;
 }
 
+std::optional<TemporaryFile> temporaryFileTarget(std::string_view name) {
+    if (name.size() < 2 || name[0] != '.') return std::nullopt;
+    name.remove_prefix(1);
+    if (name.ends_with(".part") && name.size() > 5)
+        return TemporaryFile{std::string(name.substr(0, name.size() - 5)), true};
+    // ".tmp-" then the writer's process id, "-", its counter.
+    const std::size_t tmp = name.rfind(".tmp-");
+    if (tmp == std::string_view::npos || tmp == 0) return std::nullopt;
+    const std::string_view suffix = name.substr(tmp + 5);
+    const std::size_t dash = suffix.find('-');
+    auto digits = [](std::string_view d) {
+        return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string_view::npos || !digits(suffix.substr(0, dash)) ||
+        !digits(suffix.substr(dash + 1)))
+        return std::nullopt;
+    return TemporaryFile{std::string(name.substr(0, tmp)), false};
+}
+
 bool write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool atomically,
            int* error) {
     return atomically ? writeAtomically(path, bytes, error) : writeDirectly(path, bytes, error);

@@ -55,7 +55,7 @@ double seconds(const SimRun& sim, const std::string& phonePath) {
 }
 
 // A property list of the device as JSON (dates as seconds since 1970), through python3's plistlib.
-[[maybe_unused]] json plistFile(const SimRun& sim, const std::string& phonePath) {
+json plistFile(const SimRun& sim, const std::string& phonePath) {
     const std::string out = testsupport::capture(
         "python3 -c 'import plistlib,json,datetime,sys; d=plistlib.load(open(sys.argv[1],\"rb\")); "
         "print(json.dumps({k:(v.replace(tzinfo=datetime.timezone.utc).timestamp() "
@@ -147,4 +147,128 @@ TEST(MemoDisk, TheMeteringFileAfterTwoBootsAndADisplayCycleIsTheNewestRecording)
     const std::string metering = "/var/mobile/Library/Ondaline/sound1.m4a";
     EXPECT_NEAR(seconds(sim, metering), 3.0, 0.1) << "the recording of the last display-on";
     EXPECT_FALSE(std::filesystem::exists(sim.device("/var/mobile/Library/Ondaline/.sound1.m4a.part")));
+}
+
+namespace {
+
+// "Recording 1" saved with a reminder panel open, as "Yes With Reminder" leaves it.
+const std::string kMemoWithPanel = kSetUp + "press 160 284 1s\nalert-tap \"Yes With Reminder\"\n";
+
+bool panelShown(const json& state) {
+    return !state["pickers"].empty() && state["pickers"][0]["shown"] == true;
+}
+
+} // namespace
+
+// "Set" and "Auto" on a full disk: the list's file stays as it was, the panel stays open with the
+// row as it was, and an alert says why; once the disk has room again the same buttons work.
+TEST(MemoDisk, AReminderOrAutoPlayTheFullDiskDoesNotTakeLeavesAllAsItWasAndSaysWhy) {
+    struct Case {
+        const char* button;
+        const char* title;
+        const char* list;
+    };
+    for (const Case& c : {Case{"Set", "Cannot Set Reminder", kReminders},
+                          Case{"Auto", "Cannot Change Auto-Play", kAutoPlay}}) {
+        SimRun sim;
+        auto r = runScript(sim, kMemoWithPanel + "picker 0 1\ndisk full\ntap-button " + c.button +
+                                    "\ndump {refused}\nalert-tap OK\ndump {after}\ndisk ok\n"
+                                    "tap-button " + c.button + "\ndump {taken}\n");
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
+        const json refused = dumped(sim, "refused");
+        ASSERT_EQ(refused["alerts"].size(), 1u) << c.button;
+        EXPECT_EQ(refused["alerts"][0]["title"], c.title);
+        const std::string message = refused["alerts"][0]["message"];
+        EXPECT_NE(message.find("\"Recording 1\""), std::string::npos) << message;
+        EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
+        EXPECT_TRUE(panelShown(dumped(sim, "after"))) << c.button << ": the panel stays as it was";
+        const json taken = dumped(sim, "taken");
+        EXPECT_TRUE(taken["alerts"].empty()) << c.button;
+        const json list = plistFile(sim, c.list);
+        ASSERT_TRUE(list.is_object()) << c.button;
+        EXPECT_TRUE(list.contains("Recording 1")) << c.button << ": taken once the disk had room";
+    }
+    // And with the disk full to the end, the file keeps what it held.
+    SimRun sim;
+    auto r = runScript(sim, kMemoWithPanel + "disk full\ntap-button Set\nalert-tap OK\n"
+                                             "tap-button Auto\nalert-tap OK\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(plistFile(sim, kReminders), json::object());
+    EXPECT_EQ(plistFile(sim, kAutoPlay), json::object());
+}
+
+// Deleting on a full disk is how room is made: the file goes, and with the room it freed the
+// lists are written too. A row whose file is not there is not reported as deleted.
+TEST(MemoDisk, ADeleteOnAFullDiskWorksAndADeleteWithoutAFileIsRefused) {
+    SimRun sim;
+    auto r = runScript(sim, kMemoWithPanel + "picker 0 1\ntap-button Auto\ntap-button Set\n"
+                                             "press 160 284 1s\nalert-type Gone\nalert-tap Yes\n"
+                                             "rm " + memoFile("Gone") + "\n" + kOpenPage +
+                                             "disk full\ndump {page}\nrow-delete 0\ndump {deleted}\n"
+                                             "disk ok\nrow-delete 0\ndump {missing}\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(titlesShown(dumped(sim, "page")), (std::vector<std::string>{"Recording 1", "Gone"}));
+    const json deleted = dumped(sim, "deleted");
+    EXPECT_TRUE(deleted["alerts"].empty());
+    EXPECT_EQ(titlesShown(deleted), std::vector<std::string>{"Gone"});
+    EXPECT_FALSE(std::filesystem::exists(sim.device(memoFile("Recording 1"))));
+    EXPECT_EQ(plistFile(sim, kReminders), json::object());
+    EXPECT_EQ(plistFile(sim, kAutoPlay), json::object());
+    const json missing = dumped(sim, "missing");
+    ASSERT_EQ(missing["alerts"].size(), 1u);
+    EXPECT_EQ(missing["alerts"][0]["title"], "Cannot Delete");
+    EXPECT_NE(missing["alerts"][0]["message"].get<std::string>().find("no audio file"),
+              std::string::npos);
+    EXPECT_EQ(titlesShown(missing), std::vector<std::string>{"Gone"});
+}
+
+// A kill while the memo recorder's stop rewrites the memo (its copy ".a.m4a.part" written, not
+// yet renamed over "a.m4a"): the next start removes the copy, the memo plays from its
+// fragmented file, and no row shows the copy.
+TEST(MemoDisk, AKillDuringTheStopTimeRewriteLeavesNoGhostRow) {
+    SimRun sim;
+    // The stop's changes: the copy created (1), renamed over the memo (2).
+    auto killed = runScript(sim, kSetUp + "touch down 160 284\nwait 2s\ndisk kill-at 2\ntouch up\n");
+    EXPECT_NE(killed.exitCode, 0);
+    ASSERT_TRUE(std::filesystem::exists(sim.device(std::string(kFolder) + ".a.m4a.part")));
+    auto r = runScript(sim, "mic tone 440 -20\nboot\nwait 500ms\n" + kOpenPage + "dump {page}\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    const json page = dumped(sim, "page");
+    EXPECT_EQ(titlesShown(page), std::vector<std::string>{"a"});
+    EXPECT_FALSE(std::filesystem::exists(sim.device(std::string(kFolder) + ".a.m4a.part")));
+    EXPECT_NEAR(seconds(sim, memoFile("a")), 1.75, 0.1);
+    EXPECT_EQ(logLinesStartingWith(page, "Removed the unfinished ").size(), 1u);
+}
+
+// A kill at each change a rename makes: its record (a temporary file, its rename), the reminders
+// list (the same two), the auto-play list (the same two), the audio file's move, the record's
+// removal; and no kill. At the next start the lists and the file agree: the memo, its reminder
+// and its auto-play flag all under the old name (rolled back) or all under the new one.
+TEST(MemoDisk, AKillAtEachStepOfARenameLeavesTheListsAndTheFileAgreeingAfterTheNextStart) {
+    for (int step = 1; step <= 9; ++step) {
+        SimRun sim;
+        ASSERT_EQ(runScript(sim, kMemoWithPanel + "picker 0 1\ntap-button Auto\ntap-button Set\n")
+                      .exitCode,
+                  0);
+        const json reminderBefore = plistFile(sim, kReminders);
+        (void)runScript(sim, "mic tone 440 -20\nboot\nwait 500ms\n" + kOpenPage +
+                                 "row-select 0\ntoolbar edit\nalert-type Moved\ndisk kill-at " +
+                                 std::to_string(step) + "\nalert-tap Rename\n");
+        auto r = runScript(sim, "mic tone 440 -20\nboot\nwait 500ms\n" + kOpenPage + "dump {next}\n");
+        ASSERT_EQ(r.exitCode, 0) << step << ": " << r.errors;
+        // Until the file has moved the rename is rolled back; from then on it is completed.
+        const std::string name = step <= 7 ? "Recording 1" : "Moved";
+        const std::string other = step <= 7 ? "Moved" : "Recording 1";
+        EXPECT_TRUE(std::filesystem::exists(sim.device(memoFile(name)))) << step;
+        EXPECT_FALSE(std::filesystem::exists(sim.device(memoFile(other)))) << step;
+        const json reminders = plistFile(sim, kReminders);
+        EXPECT_EQ(reminders, json({{name, reminderBefore["Recording 1"]}})) << step;
+        EXPECT_EQ(plistFile(sim, kAutoPlay), json({{name, "TRUE"}})) << step;
+        EXPECT_EQ(titlesShown(dumped(sim, "next")), std::vector<std::string>{name}) << step;
+        for (const auto& entry :
+             std::filesystem::directory_iterator(sim.device("/var/mobile/Library/Ondaline/timers")))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".") ||
+                         entry.path().filename() == "OndalineRename.plist")
+                << step << ": " << entry.path().filename();
+    }
 }
