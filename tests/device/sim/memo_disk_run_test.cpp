@@ -272,3 +272,96 @@ TEST(MemoDisk, AKillAtEachStepOfARenameLeavesTheListsAndTheFileAgreeingAfterTheN
                 << step << ": " << entry.path().filename();
     }
 }
+
+namespace {
+
+// The system calls of a script read with strace (-y: every descriptor with its file's path).
+std::vector<std::string> tracedCalls(const SimRun& sim, const std::string& script) {
+    std::ofstream(sim.file("traced.txt")) << script;
+    const std::string trace = sim.file("trace.txt").string();
+    const std::string command =
+        "strace -f -y -qq -o '" + trace +
+        "' -e trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat " +
+        std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim run '" +
+        sim.file("traced.txt").string() + "' --root '" + sim.root().string() + "' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::vector<std::string> calls;
+    std::ifstream in(trace);
+    for (std::string line; std::getline(in, line);) calls.push_back(line);
+    return calls;
+}
+
+// The first call at or after `from` that is `syscall` and names every one of `paths`; npos
+// when there is none.
+std::size_t findCall(const std::vector<std::string>& calls, std::size_t from,
+                     std::initializer_list<const char*> syscalls,
+                     std::initializer_list<std::string> paths) {
+    for (std::size_t i = from; i < calls.size(); ++i) {
+        const std::string& c = calls[i];
+        bool named = false;
+        for (const char* s : syscalls) named = named || c.find(std::string(" ") + s + "(") != std::string::npos;
+        for (const std::string& p : paths) named = named && c.find(p) != std::string::npos;
+        if (named) return i;
+    }
+    return std::string::npos;
+}
+
+} // namespace
+
+// What the user is told is saved is on the disk: each save, rename, delete and reminder set
+// syncs the file before its rename and the folder after it (or after the removal).
+TEST(MemoDisk, SavesRenamesDeletesAndRemindersSyncTheFileThenRenameThenSyncTheFolder) {
+    if (std::system("command -v strace >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "strace is not installed here";
+    SimRun sim;
+    ASSERT_EQ(runScript(sim, kSetUp).exitCode, 0);
+    const auto calls = tracedCalls(
+        sim, "mic tone 440 -20\nboot\nwait 500ms\n"
+             "press 160 284 1s\nalert-type Kept\nalert-tap Yes\n"
+             "press 160 284 1s\nalert-tap \"Yes With Reminder\"\npicker 0 1\ntap-button Set\n" +
+                 kOpenPage + "row-select 0\ntoolbar edit\nalert-type Moved\nalert-tap Rename\n"
+                             "row-delete 1\n");
+    ASSERT_FALSE(calls.empty());
+    const std::string root = std::filesystem::canonical(sim.root()).string();
+    const std::string timers = root + "/var/mobile/Library/Ondaline/timers";
+    const std::string recordings = timers + "/recordings";
+    const auto npos = std::string::npos;
+    auto syncOf = [&](std::size_t from, const std::string& path) {
+        return findCall(calls, from, {"fsync"}, {"<" + path + ">"});
+    };
+    auto renamed = [&](std::size_t from, const std::string& a, const std::string& b) {
+        return findCall(calls, from, {"rename", "renameat", "renameat2"}, {a, b});
+    };
+    // The memo's stop-time rewrite: the copy synced, renamed over the scratch file, folder.
+    const std::string scratch = recordings + "/a.m4a", copy = recordings + "/.a.m4a.part";
+    const std::size_t copySynced = syncOf(0, copy);
+    ASSERT_NE(copySynced, npos);
+    const std::size_t copyRenamed = renamed(copySynced, "\"" + copy + "\"", "\"" + scratch + "\"");
+    ASSERT_NE(copyRenamed, npos);
+    EXPECT_NE(syncOf(copyRenamed, recordings), npos);
+    // "Yes": the scratch file moved to the memo's name, then the folder.
+    const std::size_t saved = renamed(copyRenamed, "\"" + scratch + "\"", "Kept.m4a\"");
+    ASSERT_NE(saved, npos);
+    EXPECT_NE(syncOf(saved, recordings), npos);
+    // "Set", the rename's record and lists: each list through a synced temporary file.
+    for (const char* list : {"OndalineTimers.plist", "OndalineRename.plist", "OndalineAuto.plist"}) {
+        const std::string temp = timers + "/." + list + ".tmp-";
+        const std::size_t tempSynced = findCall(calls, 0, {"fsync"}, {"<" + temp});
+        ASSERT_NE(tempSynced, npos) << list;
+        const std::size_t listRenamed = renamed(tempSynced, temp, "/" + std::string(list) + "\"");
+        ASSERT_NE(listRenamed, npos) << list;
+        EXPECT_NE(syncOf(listRenamed, timers), npos) << list;
+    }
+    // The rename's move, the record's removal, and the delete: each followed by its folder.
+    const std::size_t moved = renamed(0, "Kept.m4a\"", "Moved.m4a\"");
+    ASSERT_NE(moved, npos);
+    EXPECT_NE(syncOf(moved, recordings), npos);
+    const std::size_t recordGone =
+        findCall(calls, moved, {"unlink", "unlinkat"}, {"OndalineRename.plist\""});
+    ASSERT_NE(recordGone, npos);
+    EXPECT_NE(syncOf(recordGone, timers), npos);
+    const std::size_t deleted =
+        findCall(calls, recordGone, {"unlink", "unlinkat"}, {"Recording 1.m4a\""});
+    ASSERT_NE(deleted, npos);
+    EXPECT_NE(syncOf(deleted, recordings), npos);
+}
