@@ -94,7 +94,8 @@ TEST(MemoDisk, AMemoThatCannotStartShowsNoRecordingLookAndSaysWhy) {
         SimRun sim;
         auto r = runScript(sim, kSetUp + "disk " + disk +
                                     "\ntouch down 160 284\nwait 1s\ndump {pressed}\ntouch up\n"
-                                    "wait 100ms\ndump {after}\n");
+                                    "wait 100ms\nls " + kFolder + "\ndump {after}\ndisk ok\npress 160 284 1s\n"
+                                    "dump {started}\n");
         ASSERT_EQ(r.exitCode, 0) << r.errors;
         const json pressed = dumped(sim, "pressed");
         const auto bars = barViews(pressed);
@@ -105,9 +106,15 @@ TEST(MemoDisk, AMemoThatCannotStartShowsNoRecordingLookAndSaysWhy) {
         ASSERT_EQ(said.size(), 1u) << disk;
         EXPECT_NE(said[0].find(why), std::string::npos) << said[0];
         EXPECT_TRUE(logLinesStartingWith(pressed, "Starting Memo...").empty()) << disk;
+        EXPECT_EQ(pressed["caption"], std::string("Memo not started: ") + why);
         const json after = dumped(sim, "after");
         EXPECT_TRUE(after["alerts"].empty()) << disk << ": no prompt for a memo that never was";
-        EXPECT_FALSE(std::filesystem::exists(sim.device(memoFile("a")))) << disk;
+        const auto listing = logLinesStartingWith(after, std::string("ls ") + kFolder);
+        ASSERT_EQ(listing.size(), 1u);
+        EXPECT_EQ(listing[0].find("a.m4a"), std::string::npos) << listing[0];
+        const json started = dumped(sim, "started");
+        EXPECT_EQ(started["alerts"].size(), 1u) << disk << ": a memo once the disk is well again";
+        EXPECT_EQ(started["caption"], "") << disk;
     }
 }
 
