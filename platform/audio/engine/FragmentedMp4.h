@@ -9,8 +9,9 @@
 //
 // At a normal end the fragmented file is rewritten packet for packet (nothing is re-encoded) as
 // an ordinary MP4 with its index in front and the duration in its header, under a temporary name
-// beside it, and renamed over it. If that rewrite cannot be made (a full disk), the fragmented
-// file stays as it is: it plays, and nothing of it is lost.
+// beside it (".NAME.part"), synced to the disk, renamed over it, and the folder synced. If that
+// rewrite cannot be made (a full disk), the fragmented file stays as it is: it plays, and nothing
+// of it is lost. Every write asks the simulated disk first (foundation/SimulatedDisk.h).
 #pragma once
 
 #include "platform/audio/engine/Expected.h"

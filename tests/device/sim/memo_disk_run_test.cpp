@@ -286,8 +286,9 @@ namespace {
 std::vector<std::string> tracedCalls(const SimRun& sim, const std::string& script) {
     std::ofstream(sim.file("traced.txt")) << script;
     const std::string trace = sim.file("trace.txt").string();
+    // LeakSanitizer cannot work under a tracer; a sanitizer build leaves it out here.
     const std::string command =
-        "strace -f -y -qq -o '" + trace +
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -y -qq -o '" + trace +
         "' -e trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat " +
         std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim run '" +
         sim.file("traced.txt").string() + "' --root '" + sim.root().string() + "' >/dev/null 2>&1";
