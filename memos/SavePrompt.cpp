@@ -1,6 +1,7 @@
 #include "memos/SavePrompt.h"
 
 #include "lockscreen/LayoutPass.h"
+#include "memos/FailureAlert.h"
 #include "memos/MemoNaming.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
@@ -30,6 +31,10 @@ Ref<NSString> keepMemo(UIAlertView* prompt, const Ref<UITableViewCell>& row) {
     if (!NSFileManager::defaultManager()->moveItemAtPath(kScratchMemoPath, memoPath(memo),
                                                          &error)) {
         NSLog("Could not save the memo: %@", error.get());
+        showFailureAlert("Cannot Save", "The memo could not be saved as \"" + memo->string() +
+                                            "\": " + reasonOf(error) +
+                                            ". Its recording is kept and saved when the next "
+                                            "memo starts.");
         return nullptr;
     }
     row->textLabel()->setText(memo);
