@@ -373,3 +373,39 @@ TEST(MemoDisk, SavesRenamesDeletesAndRemindersSyncTheFileThenRenameThenSyncTheFo
     ASSERT_NE(deleted, npos);
     EXPECT_NE(syncOf(deleted, recordings), npos);
 }
+
+// A rename the disk refuses (full: its record cannot be written; read-only: nothing can) gets
+// the "Cannot Rename" alert saying why, and a delete on a read-only disk "Cannot Delete"; the
+// row, the file and both lists stay as they were.
+TEST(MemoDisk, ARenameOrADeleteTheDiskRefusesLeavesAllAsItWasWithAnAlert) {
+    const std::pair<const char*, const char*> disks[] = {
+        {"full", "No space left on device"}, {"readonly", "Read-only file system"}};
+    for (const auto& [disk, why] : disks) {
+        SimRun sim;
+        ASSERT_EQ(runScript(sim, kMemoWithPanel + "picker 0 1\ntap-button Auto\ntap-button Set\n")
+                      .exitCode,
+                  0);
+        const json reminders = plistFile(sim, kReminders), autoPlay = plistFile(sim, kAutoPlay);
+        const std::string deleteTry =
+            std::string(disk) == "readonly" ? "row-delete 0\ndump {deleted}\nalert-tap OK\n" : "";
+        auto r = runScript(sim, "mic tone 440 -20\nboot\nwait 500ms\n" + kOpenPage + "disk " +
+                                    disk + "\nrow-select 0\ntoolbar edit\nalert-type Moved\n"
+                                    "alert-tap Rename\ndump {renamed}\nalert-tap OK\n" + deleteTry +
+                                    "dump {end}\n");
+        ASSERT_EQ(r.exitCode, 0) << disk << ": " << r.errors;
+        std::vector<std::pair<std::string, std::string>> refusals = {{"renamed", "Cannot Rename"}};
+        if (!deleteTry.empty()) refusals.emplace_back("deleted", "Cannot Delete");
+        for (const auto& [when, title] : refusals) {
+            const json state = dumped(sim, when);
+            ASSERT_EQ(state["alerts"].size(), 1u) << disk << " " << when;
+            EXPECT_EQ(state["alerts"][0]["title"], title) << disk;
+            const std::string message = state["alerts"][0]["message"];
+            EXPECT_NE(message.find(why), std::string::npos) << message;
+        }
+        EXPECT_EQ(titlesShown(dumped(sim, "end")), std::vector<std::string>{"Recording 1"}) << disk;
+        EXPECT_GT(seconds(sim, memoFile("Recording 1")), 0.5) << disk;
+        EXPECT_FALSE(std::filesystem::exists(sim.device(memoFile("Moved")))) << disk;
+        EXPECT_EQ(plistFile(sim, kReminders), reminders) << disk;
+        EXPECT_EQ(plistFile(sim, kAutoPlay), autoPlay) << disk;
+    }
+}
