@@ -88,6 +88,15 @@ void BM_SyncFreshFile(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncFreshFile)->Arg(static_cast<int>(kList.size()))->Arg(kShortMemo)->Arg(kMinuteMemo);
 
+// The save's move syncs the scratch file again before renaming it: its bytes are on the disk
+// already since the recorder's stop, so this fsync finds nothing to write.
+void BM_SyncCleanFile(benchmark::State& state) {
+    const fs::path path = folder() / "clean.m4a";
+    writeFile(path, kShortMemo, true);
+    for (auto _ : state) foundation::durable::syncFile(path);
+}
+BENCHMARK(BM_SyncCleanFile);
+
 // The rename of a synced file into place (range 0), or the folder's fsync after it (range 1),
 // the other step outside the timing.
 void BM_RenameOrItsFolderSync(benchmark::State& state) {
