@@ -160,6 +160,9 @@ bool keepInterruptedMemo() {
     Ref<NSError> error;
     if (!files->moveItemAtPath(kScratchMemoPath, memoPath(name), &error)) {
         NSLog("Could not keep the interrupted memo: %@", error.get());
+        // The new memo would record over it, so none starts; the caption says why.
+        NSLog("Could not start the memo: the interrupted memo cannot be kept: %@",
+              make<NSString>(reasonOf(error)));
         return false;
     }
     NSLog("Kept interrupted memo as %@", name);

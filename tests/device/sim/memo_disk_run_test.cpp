@@ -409,3 +409,25 @@ TEST(MemoDisk, ARenameOrADeleteTheDiskRefusesLeavesAllAsItWasWithAnAlert) {
         EXPECT_EQ(plistFile(sim, kAutoPlay), autoPlay) << disk;
     }
 }
+
+// What kills leave in the store's folders, put right when the store is prepared at the next
+// start: a rewrite's complete copy whose memo is gone is finished into the memo, every other
+// temporary file is removed, and none of them is ever a row.
+TEST(MemoDisk, TheNextStartFinishesOrRemovesThePlatformsTemporaryFiles) {
+    SimRun sim;
+    ASSERT_EQ(runScript(sim, kSetUp + "press 160 284 2s\nalert-type Kept\nalert-tap Yes\n").exitCode,
+              0);
+    const auto folder = sim.device(kFolder);
+    const auto timers = sim.device("/var/mobile/Library/Ondaline/timers");
+    std::filesystem::rename(folder / "Kept.m4a", folder / ".Lost.m4a.part");
+    std::ofstream(folder / ".Torn.m4a.part") << "half a rewrite";
+    std::ofstream(timers / ".OndalineTimers.plist.tmp-4242-7") << "<plist";
+    auto r = runScript(sim, "mic tone 440 -20\nboot\nwait 500ms\n" + kOpenPage + "dump {page}\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(titlesShown(dumped(sim, "page")), std::vector<std::string>{"Lost"});
+    EXPECT_NEAR(seconds(sim, memoFile("Lost")), 1.75, 0.1);
+    for (const auto& left : {folder / ".Lost.m4a.part", folder / ".Torn.m4a.part",
+                             folder / "Torn.m4a", timers / ".OndalineTimers.plist.tmp-4242-7"})
+        EXPECT_FALSE(std::filesystem::exists(left)) << left;
+    EXPECT_EQ(plistFile(sim, kReminders), json::object()) << "the list itself is untouched";
+}
