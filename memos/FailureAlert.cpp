@@ -11,11 +11,11 @@ void showFailureAlert(const std::string& title, const std::string& message) {
 }
 
 void reportEntriesKept(const NSString* memo, const NSError* error) {
-    showFailureAlert("Cannot Clear Reminder",
-                     "\"" + (memo ? memo->string() : std::string()) +
-                         "\" is deleted, but its reminder could not be removed from the lists: " +
-                         (error ? error->localizedDescriptionText() : std::string("unknown error")) +
-                         ".");
+    showFailureAlert(
+        "Cannot Clear Reminder",
+        "\"" + (memo ? memo->string() : std::string()) +
+            "\" is deleted, but its reminder could not be removed from the lists: " +
+            (error ? error->localizedDescriptionText() : std::string("unknown error")) + ".");
 }
 
 } // namespace ondaline

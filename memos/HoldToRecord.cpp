@@ -46,8 +46,9 @@ std::string cutShortMessage(const NSError* cut) {
     if (!cut) return {};
     const int error = cut->underlyingErrno();
     const std::string why = error == ENOSPC || error == EDQUOT ? "the disk filled"
-                            : error == EROFS ? "the disk turned read-only"
-                                             : "the disk failed (" + std::string(std::strerror(error)) + ")";
+                            : error == EROFS
+                                ? "the disk turned read-only"
+                                : "the disk failed (" + std::string(std::strerror(error)) + ")";
     const auto seconds = static_cast<long>(playableSeconds(kScratchMemoPath));
     char recorded[32];
     std::snprintf(recorded, sizeof recorded, "%ld:%02ld", seconds / 60, seconds % 60);

@@ -130,8 +130,8 @@ void SBLockScreenViewController_commitEditingStyle(id, SEL, id table, std::int64
     // (deleting is how space is made) even when the lists then cannot be written.
     std::string why;
     if (!deleteMemoFile(key, &why)) {
-        showFailureAlert("Cannot Delete", "\"" + key->string() + "\" could not be deleted: " +
-                                              why + ".");
+        showFailureAlert("Cannot Delete",
+                         "\"" + key->string() + "\" could not be deleted: " + why + ".");
         return;
     }
     if (Ref<NSError> error; !removeMemoEntries(key, &error)) reportEntriesKept(key, error);

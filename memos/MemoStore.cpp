@@ -129,7 +129,8 @@ void endRename() {
 void recoverRename() {
     NSFileManager* files = NSFileManager::defaultManager();
     if (!files->fileExistsAtPath(kRenameJournal)) return;
-    Ref<NSMutableDictionary> journal = NSMutableDictionary::dictionaryWithContentsOfFile(kRenameJournal);
+    Ref<NSMutableDictionary> journal =
+        NSMutableDictionary::dictionaryWithContentsOfFile(kRenameJournal);
     auto* from = journal ? cast<NSString>(journal->objectForKey(kFromKey)) : nullptr;
     auto* to = journal ? cast<NSString>(journal->objectForKey(kToKey)) : nullptr;
     if (!from || !to) {
@@ -137,7 +138,8 @@ void recoverRename() {
         (void)files->removeItemAtPath(kRenameJournal, nullptr);
         return;
     }
-    const bool moved = files->fileExistsAtPath(memoPath(to)) && !files->fileExistsAtPath(memoPath(from));
+    const bool moved =
+        files->fileExistsAtPath(memoPath(to)) && !files->fileExistsAtPath(memoPath(from));
     const char* listFiles[2] = {kRemindersFile, kAutoPlayFile};
     bool written = true;
     for (int list = 0; list < 2; ++list) {

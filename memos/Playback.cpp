@@ -99,8 +99,10 @@ void renameSelectedMemo(id controller) {
         const bool restored = writeReminders() && writeAutoPlay();
         NSLog("Could not rename %@: %@", selectedName, make<NSString>(reasonOf(error)));
         // A record whose lists could not be put back stays: the next start rolls them back.
-        if (restored) endRename();
-        else NSLog("Could not write back the reminders of %@", selectedName);
+        if (restored)
+            endRename();
+        else
+            NSLog("Could not write back the reminders of %@", selectedName);
         refuse(reasonOf(error));
         return;
     }

@@ -48,7 +48,8 @@ void fire(id controller, const Ref<NSString>& memo) {
     // Fired once in this run whatever the disk says; a list that cannot be written keeps the
     // entry on disk, so the reminder fires again at the next start.
     if (Ref<NSError> error; !removeMemoEntries(memo, &error))
-        NSLog("Could not clear the fired reminder of %@: %@", memo, make<NSString>(reasonOf(error)));
+        NSLog("Could not clear the fired reminder of %@: %@", memo,
+              make<NSString>(reasonOf(error)));
     blackenAllTitles();
     reminderAlert =
         make<UIAlertView>(memo, "", controller, "Cancel", std::vector<std::string>{"Play"});
@@ -151,8 +152,8 @@ void SBLockScreenViewController_deleteTimerRecording(id, SEL) {
     std::string why;
     const bool deleted = !autoPlayName || deleteMemoFile(autoPlayName, &why);
     if (!deleted)
-        showFailureAlert("Cannot Delete", "\"" + autoPlayName->string() +
-                                              "\" could not be deleted: " + why + ".");
+        showFailureAlert("Cannot Delete",
+                         "\"" + autoPlayName->string() + "\" could not be deleted: " + why + ".");
     Ref<NSError> listError;
     bool listWritten = true;
     for (NSUInteger i = 0; deleted && memoCells && i < memoCells->count(); ++i) {

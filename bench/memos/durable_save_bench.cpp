@@ -60,12 +60,14 @@ void listWrite(bool durable) {
 }
 
 void BM_ListWriteWithoutSync(benchmark::State& state) {
-    for (auto _ : state) listWrite(false);
+    for (auto _ : state)
+        listWrite(false);
 }
 BENCHMARK(BM_ListWriteWithoutSync);
 
 void BM_ListWriteDurable(benchmark::State& state) {
-    for (auto _ : state) listWrite(true);
+    for (auto _ : state)
+        listWrite(true);
 }
 BENCHMARK(BM_ListWriteDurable);
 
@@ -78,7 +80,8 @@ void BM_SyncFreshFile(benchmark::State& state) {
         state.PauseTiming();
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         std::vector<char> data(bytes, 'a');
-        if (::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size())) std::abort();
+        if (::write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
+            std::abort();
         state.ResumeTiming();
         foundation::durable::syncDescriptor(fd);
         state.PauseTiming();
@@ -93,7 +96,8 @@ BENCHMARK(BM_SyncFreshFile)->Arg(static_cast<int>(kList.size()))->Arg(kShortMemo
 void BM_SyncCleanFile(benchmark::State& state) {
     const fs::path path = folder() / "clean.m4a";
     writeFile(path, kShortMemo, true);
-    for (auto _ : state) foundation::durable::syncFile(path);
+    for (auto _ : state)
+        foundation::durable::syncFile(path);
 }
 BENCHMARK(BM_SyncCleanFile);
 
@@ -107,8 +111,10 @@ void BM_RenameOrItsFolderSync(benchmark::State& state) {
     for (auto _ : state) {
         if (timeTheSync) state.PauseTiming();
         fs::rename(a, b);
-        if (timeTheSync) state.ResumeTiming();
-        else state.PauseTiming();
+        if (timeTheSync)
+            state.ResumeTiming();
+        else
+            state.PauseTiming();
         foundation::durable::syncFolder(folder());
         if (timeTheSync) state.PauseTiming();
         fs::rename(b, a); // back, for the next round

@@ -22,11 +22,16 @@ namespace disk = foundation::disk;
 void diskCommand(Simulator&, const Command& c) {
     disk::setPartition(foundation::DeviceRoot::resolve("/var/mobile"));
     const std::string& verb = c.text(0);
-    if (verb == "ok") disk::reset();
-    else if (verb == "full") disk::setFreeBytes(0);
-    else if (verb == "free") disk::setFreeBytes(static_cast<std::uint64_t>(c.integer(1)));
-    else if (verb == "readonly") disk::setReadOnly(true);
-    else disk::killAtChange(static_cast<std::uint64_t>(c.integer(1)));
+    if (verb == "ok")
+        disk::reset();
+    else if (verb == "full")
+        disk::setFreeBytes(0);
+    else if (verb == "free")
+        disk::setFreeBytes(static_cast<std::uint64_t>(c.integer(1)));
+    else if (verb == "readonly")
+        disk::setReadOnly(true);
+    else
+        disk::killAtChange(static_cast<std::uint64_t>(c.integer(1)));
 }
 
 void contribute(const Simulator&, nlohmann::json& state) {

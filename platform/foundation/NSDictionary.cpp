@@ -144,9 +144,9 @@ bool NSDictionary::writeToURL(const NSURL* url, Ref<NSError>* error) const {
                            : err == EROFS || err == EACCES || err == EPERM
                                ? NSFileWriteNoPermissionError
                                : NSFileWriteUnknownError;
-    NSError::report(error, make<NSError>(NSCocoaErrorDomain, code,
-                                         "cannot write \"" + path + "\": " + std::strerror(err),
-                                         err));
+    NSError::report(error,
+                    make<NSError>(NSCocoaErrorDomain, code,
+                                  "cannot write \"" + path + "\": " + std::strerror(err), err));
     return false;
 }
 

@@ -69,7 +69,8 @@ int admit(const fs::path& hostPath, Change change) {
     }
     if (d.state.readOnly) return EROFS;
     // A file truncated, replaced or removed gives its bytes back.
-    if (d.state.freeBytes && change != Change::MakeFolder) *d.state.freeBytes += bytesHeld(hostPath);
+    if (d.state.freeBytes && change != Change::MakeFolder)
+        *d.state.freeBytes += bytesHeld(hostPath);
     d.refresh();
     return 0;
 }

@@ -414,7 +414,8 @@ Status AacFileWriter::finish() {
         // The fragmented file is the recording now: its bytes go to the disk as the rewrite's
         // would have (the rewrite syncs its own file before renaming it over this one).
         (void)foundation::durable::syncFile(s.path);
-        if (result) result = Error{rewritten.error() + " (the recording stays in its fragmented form)"};
+        if (result)
+            result = Error{rewritten.error() + " (the recording stays in its fragmented form)"};
     }
     // A frame left in the queue by a failure would belong to no file.
     if (av_audio_fifo_size(encoder.fifo.get()) != 0) encoder.usable = false;

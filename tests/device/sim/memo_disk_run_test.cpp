@@ -28,7 +28,8 @@ std::string memoFile(const std::string& name) {
 simtest::Run runScript(const SimRun& sim, std::string script) {
     for (std::size_t at; (at = script.find('{')) != std::string::npos;) {
         const std::size_t end = script.find('}', at);
-        script.replace(at, end - at + 1, sim.dumpPath(script.substr(at + 1, end - at - 1) + ".json"));
+        script.replace(at, end - at + 1,
+                       sim.dumpPath(script.substr(at + 1, end - at - 1) + ".json"));
     }
     return sim.run(script);
 }
@@ -73,7 +74,8 @@ const json* tableShown(const json& state) {
 std::vector<std::string> titlesShown(const json& state) {
     std::vector<std::string> titles;
     if (const json* table = tableShown(state))
-        for (const auto& r : (*table)["rows"]) titles.push_back(r["title"]);
+        for (const auto& r : (*table)["rows"])
+            titles.push_back(r["title"]);
     return titles;
 }
 
@@ -88,19 +90,22 @@ const json kRecordingRed = json::array({1.0, 0.0, 0.0, 1.0});
 } // namespace
 
 TEST(MemoDisk, AMemoThatCannotStartShowsNoRecordingLookAndSaysWhy) {
-    const std::pair<const char*, const char*> disks[] = {
-        {"full", "No space left on device"}, {"readonly", "Read-only file system"}};
+    const std::pair<const char*, const char*> disks[] = {{"full", "No space left on device"},
+                                                         {"readonly", "Read-only file system"}};
     for (const auto& [disk, why] : disks) {
         SimRun sim;
         auto r = runScript(sim, kSetUp + "disk " + disk +
                                     "\ntouch down 160 284\nwait 1s\ndump {pressed}\ntouch up\n"
-                                    "wait 100ms\nls " + kFolder + "\ndump {after}\ndisk ok\npress 160 284 1s\n"
+                                    "wait 100ms\nls " +
+                                    kFolder +
+                                    "\ndump {after}\ndisk ok\npress 160 284 1s\n"
                                     "dump {started}\n");
         ASSERT_EQ(r.exitCode, 0) << r.errors;
         const json pressed = dumped(sim, "pressed");
         const auto bars = barViews(pressed);
         ASSERT_EQ(bars.size(), 13u) << disk;
-        for (const auto& bar : bars) EXPECT_NE(bar["backgroundColor"], kRecordingRed) << disk;
+        for (const auto& bar : bars)
+            EXPECT_NE(bar["backgroundColor"], kRecordingRed) << disk;
         EXPECT_EQ(simtest::countTimers(pressed, "checkPeak2"), 0u) << disk;
         const auto said = logLinesStartingWith(pressed, "Could not start the memo: ");
         ASSERT_EQ(said.size(), 1u) << disk;
@@ -153,7 +158,8 @@ TEST(MemoDisk, TheMeteringFileAfterTwoBootsAndADisplayCycleIsTheNewestRecording)
         << logLinesStartingWith(end, "AVAudioRecorder:")[0];
     const std::string metering = "/var/mobile/Library/Ondaline/sound1.m4a";
     EXPECT_NEAR(seconds(sim, metering), 3.0, 0.1) << "the recording of the last display-on";
-    EXPECT_FALSE(std::filesystem::exists(sim.device("/var/mobile/Library/Ondaline/.sound1.m4a.part")));
+    EXPECT_FALSE(
+        std::filesystem::exists(sim.device("/var/mobile/Library/Ondaline/.sound1.m4a.part")));
 }
 
 namespace {
@@ -180,7 +186,8 @@ TEST(MemoDisk, AReminderOrAutoPlayTheFullDiskDoesNotTakeLeavesAllAsItWasAndSaysW
         SimRun sim;
         auto r = runScript(sim, kMemoWithPanel + "picker 0 1\ndisk full\ntap-button " + c.button +
                                     "\ndump {refused}\nalert-tap OK\ndump {after}\ndisk ok\n"
-                                    "tap-button " + c.button + "\ndump {taken}\n");
+                                    "tap-button " +
+                                    c.button + "\ndump {taken}\n");
         ASSERT_EQ(r.exitCode, 0) << r.errors;
         const json refused = dumped(sim, "refused");
         ASSERT_EQ(refused["alerts"].size(), 1u) << c.button;
@@ -208,11 +215,13 @@ TEST(MemoDisk, AReminderOrAutoPlayTheFullDiskDoesNotTakeLeavesAllAsItWasAndSaysW
 // lists are written too. A row whose file is not there is not reported as deleted.
 TEST(MemoDisk, ADeleteOnAFullDiskWorksAndADeleteWithoutAFileIsRefused) {
     SimRun sim;
-    auto r = runScript(sim, kMemoWithPanel + "picker 0 1\ntap-button Auto\ntap-button Set\n"
-                                             "press 160 284 1s\nalert-type Gone\nalert-tap Yes\n"
-                                             "rm " + memoFile("Gone") + "\n" + kOpenPage +
-                                             "disk full\ndump {page}\nrow-delete 0\ndump {deleted}\n"
-                                             "disk ok\nrow-delete 0\ndump {missing}\n");
+    auto r = runScript(sim, kMemoWithPanel +
+                                "picker 0 1\ntap-button Auto\ntap-button Set\n"
+                                "press 160 284 1s\nalert-type Gone\nalert-tap Yes\n"
+                                "rm " +
+                                memoFile("Gone") + "\n" + kOpenPage +
+                                "disk full\ndump {page}\nrow-delete 0\ndump {deleted}\n"
+                                "disk ok\nrow-delete 0\ndump {missing}\n");
     ASSERT_EQ(r.exitCode, 0) << r.errors;
     EXPECT_EQ(titlesShown(dumped(sim, "page")), (std::vector<std::string>{"Recording 1", "Gone"}));
     const json deleted = dumped(sim, "deleted");
@@ -235,7 +244,8 @@ TEST(MemoDisk, ADeleteOnAFullDiskWorksAndADeleteWithoutAFileIsRefused) {
 TEST(MemoDisk, AKillDuringTheStopTimeRewriteLeavesNoGhostRow) {
     SimRun sim;
     // The stop's changes: the copy created (1), renamed over the memo (2).
-    auto killed = runScript(sim, kSetUp + "touch down 160 284\nwait 2s\ndisk kill-at 2\ntouch up\n");
+    auto killed =
+        runScript(sim, kSetUp + "touch down 160 284\nwait 2s\ndisk kill-at 2\ntouch up\n");
     EXPECT_NE(killed.exitCode, 0);
     ASSERT_TRUE(std::filesystem::exists(sim.device(std::string(kFolder) + ".a.m4a.part")));
     auto r = runScript(sim, "mic tone 440 -20\nboot\nwait 500ms\n" + kOpenPage + "dump {page}\n");
@@ -261,7 +271,8 @@ TEST(MemoDisk, AKillAtEachStepOfARenameLeavesTheListsAndTheFileAgreeingAfterTheN
         (void)runScript(sim, "mic tone 440 -20\nboot\nwait 500ms\n" + kOpenPage +
                                  "row-select 0\ntoolbar edit\nalert-type Moved\ndisk kill-at " +
                                  std::to_string(step) + "\nalert-tap Rename\n");
-        auto r = runScript(sim, "mic tone 440 -20\nboot\nwait 500ms\n" + kOpenPage + "dump {next}\n");
+        auto r =
+            runScript(sim, "mic tone 440 -20\nboot\nwait 500ms\n" + kOpenPage + "dump {next}\n");
         ASSERT_EQ(r.exitCode, 0) << step << ": " << r.errors;
         // Until the file has moved the rename is rolled back; from then on it is completed.
         const std::string name = step <= 7 ? "Recording 1" : "Moved";
@@ -288,14 +299,15 @@ std::vector<std::string> tracedCalls(const SimRun& sim, const std::string& scrip
     const std::string trace = sim.file("trace.txt").string();
     // LeakSanitizer cannot work under a tracer; a sanitizer build leaves it out here.
     const std::string command =
-        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -y -qq -o '" + trace +
-        "' -e trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat " +
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -y -qq -o '" +
+        trace + "' -e trace=fsync,fdatasync,rename,renameat,renameat2,unlink,unlinkat " +
         std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim run '" +
         sim.file("traced.txt").string() + "' --root '" + sim.root().string() + "' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::vector<std::string> calls;
     std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);) calls.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        calls.push_back(line);
     return calls;
 }
 
@@ -307,8 +319,10 @@ std::size_t findCall(const std::vector<std::string>& calls, std::size_t from,
     for (std::size_t i = from; i < calls.size(); ++i) {
         const std::string& c = calls[i];
         bool named = false;
-        for (const char* s : syscalls) named = named || c.find(std::string(" ") + s + "(") != std::string::npos;
-        for (const std::string& p : paths) named = named && c.find(p) != std::string::npos;
+        for (const char* s : syscalls)
+            named = named || c.find(std::string(" ") + s + "(") != std::string::npos;
+        for (const std::string& p : paths)
+            named = named && c.find(p) != std::string::npos;
         if (named) return i;
     }
     return std::string::npos;
@@ -327,8 +341,9 @@ TEST(MemoDisk, SavesRenamesDeletesAndRemindersSyncTheFileThenRenameThenSyncTheFo
         sim, "mic tone 440 -20\nboot\nwait 500ms\n"
              "press 160 284 1s\nalert-type Kept\nalert-tap Yes\n"
              "press 160 284 1s\nalert-tap \"Yes With Reminder\"\npicker 0 1\ntap-button Set\n" +
-                 kOpenPage + "row-select 0\ntoolbar edit\nalert-type Moved\nalert-tap Rename\n"
-                             "row-delete 1\n");
+                 kOpenPage +
+                 "row-select 0\ntoolbar edit\nalert-type Moved\nalert-tap Rename\n"
+                 "row-delete 1\n");
     ASSERT_FALSE(calls.empty());
     const std::string root = std::filesystem::canonical(sim.root()).string();
     const std::string timers = root + "/var/mobile/Library/Ondaline/timers";
@@ -352,7 +367,8 @@ TEST(MemoDisk, SavesRenamesDeletesAndRemindersSyncTheFileThenRenameThenSyncTheFo
     ASSERT_NE(saved, npos);
     EXPECT_NE(syncOf(saved, recordings), npos);
     // "Set", the rename's record and lists: each list through a synced temporary file.
-    for (const char* list : {"OndalineTimers.plist", "OndalineRename.plist", "OndalineAuto.plist"}) {
+    for (const char* list :
+         {"OndalineTimers.plist", "OndalineRename.plist", "OndalineAuto.plist"}) {
         const std::string temp = timers + "/." + list + ".tmp-";
         const std::size_t tempSynced = findCall(calls, 0, {"fsync"}, {"<" + temp});
         ASSERT_NE(tempSynced, npos) << list;
@@ -378,8 +394,8 @@ TEST(MemoDisk, SavesRenamesDeletesAndRemindersSyncTheFileThenRenameThenSyncTheFo
 // the "Cannot Rename" alert saying why, and a delete on a read-only disk "Cannot Delete"; the
 // row, the file and both lists stay as they were.
 TEST(MemoDisk, ARenameOrADeleteTheDiskRefusesLeavesAllAsItWasWithAnAlert) {
-    const std::pair<const char*, const char*> disks[] = {
-        {"full", "No space left on device"}, {"readonly", "Read-only file system"}};
+    const std::pair<const char*, const char*> disks[] = {{"full", "No space left on device"},
+                                                         {"readonly", "Read-only file system"}};
     for (const auto& [disk, why] : disks) {
         SimRun sim;
         ASSERT_EQ(runScript(sim, kMemoWithPanel + "picker 0 1\ntap-button Auto\ntap-button Set\n")
@@ -388,10 +404,11 @@ TEST(MemoDisk, ARenameOrADeleteTheDiskRefusesLeavesAllAsItWasWithAnAlert) {
         const json reminders = plistFile(sim, kReminders), autoPlay = plistFile(sim, kAutoPlay);
         const std::string deleteTry =
             std::string(disk) == "readonly" ? "row-delete 0\ndump {deleted}\nalert-tap OK\n" : "";
-        auto r = runScript(sim, "mic tone 440 -20\nboot\nwait 500ms\n" + kOpenPage + "disk " +
-                                    disk + "\nrow-select 0\ntoolbar edit\nalert-type Moved\n"
-                                    "alert-tap Rename\ndump {renamed}\nalert-tap OK\n" + deleteTry +
-                                    "dump {end}\n");
+        auto r =
+            runScript(sim, "mic tone 440 -20\nboot\nwait 500ms\n" + kOpenPage + "disk " + disk +
+                               "\nrow-select 0\ntoolbar edit\nalert-type Moved\n"
+                               "alert-tap Rename\ndump {renamed}\nalert-tap OK\n" +
+                               deleteTry + "dump {end}\n");
         ASSERT_EQ(r.exitCode, 0) << disk << ": " << r.errors;
         std::vector<std::pair<std::string, std::string>> refusals = {{"renamed", "Cannot Rename"}};
         if (!deleteTry.empty()) refusals.emplace_back("deleted", "Cannot Delete");
@@ -415,8 +432,8 @@ TEST(MemoDisk, ARenameOrADeleteTheDiskRefusesLeavesAllAsItWasWithAnAlert) {
 // temporary file is removed, and none of them is ever a row.
 TEST(MemoDisk, TheNextStartFinishesOrRemovesThePlatformsTemporaryFiles) {
     SimRun sim;
-    ASSERT_EQ(runScript(sim, kSetUp + "press 160 284 2s\nalert-type Kept\nalert-tap Yes\n").exitCode,
-              0);
+    ASSERT_EQ(
+        runScript(sim, kSetUp + "press 160 284 2s\nalert-type Kept\nalert-tap Yes\n").exitCode, 0);
     const auto folder = sim.device(kFolder);
     const auto timers = sim.device("/var/mobile/Library/Ondaline/timers");
     std::filesystem::rename(folder / "Kept.m4a", folder / ".Lost.m4a.part");

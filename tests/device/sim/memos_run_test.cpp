@@ -734,7 +734,8 @@ TEST_F(MemosOnSmallDisk, RenameAndDeleteOnAReadOnlyDiskLeaveListFilesAndReminder
                                 listCopies("before"),
                             "mic tone 440 -20\nboot\nwait 500ms\n" + kOpenMemoPage +
                                 "dump {page}\nrow-select 0\n" + rename + "row-select 1\n" + rename +
-                                "dump {renamed}\nrow-delete 0\nalert-tap OK\nrow-delete 1\nalert-tap OK\n" +
+                                "dump {renamed}\nrow-delete 0\nalert-tap OK\n"
+                                "row-delete 1\nalert-tap OK\n" +
                                 "dump {deleted}\nrespring\nwait 500ms\n" + kOpenMemoPage +
                                 "dump {respring}\n" + listCopies("after"),
                             true);
