@@ -365,6 +365,7 @@ TEST(MemoDisk, SavesRenamesDeletesAndRemindersSyncTheFileThenRenameThenSyncTheFo
     // "Yes": the scratch file moved to the memo's name, then the folder.
     const std::size_t saved = renamed(copyRenamed, "\"" + scratch + "\"", "Kept.m4a\"");
     ASSERT_NE(saved, npos);
+    EXPECT_LT(syncOf(copyRenamed, scratch), saved) << "the file synced before its move";
     EXPECT_NE(syncOf(saved, recordings), npos);
     // "Set", the rename's record and lists: each list through a synced temporary file.
     for (const char* list :
@@ -379,6 +380,7 @@ TEST(MemoDisk, SavesRenamesDeletesAndRemindersSyncTheFileThenRenameThenSyncTheFo
     // The rename's move, the record's removal, and the delete: each followed by its folder.
     const std::size_t moved = renamed(0, "Kept.m4a\"", "Moved.m4a\"");
     ASSERT_NE(moved, npos);
+    EXPECT_LT(syncOf(saved, recordings + "/Kept.m4a"), moved) << "the file synced before its move";
     EXPECT_NE(syncOf(moved, recordings), npos);
     const std::size_t recordGone =
         findCall(calls, moved, {"unlink", "unlinkat"}, {"OndalineRename.plist\""});
