@@ -14,6 +14,10 @@
 #include "settings/Preferences.h"
 #include "settings/TintColor.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace ondaline {
 
 bool memoInProgress = false;
@@ -24,12 +28,31 @@ bool savePromptShown() {
     return rt::send(savePromptAlert, &UIAlertView::isVisible);
 }
 
-// Whether the file decodes as audio with a duration: what a player could play.
-bool holdsPlayableAudio(const char* path) {
+// What a player could play of the file: its duration in seconds, 0 when it holds no audio.
+double playableSeconds(const char* path) {
     Ref<NSData> bytes = NSData::dataWithContentsOfFile(path);
-    if (!bytes || bytes->length() == 0) return false;
+    if (!bytes || bytes->length() == 0) return 0;
     Ref<AVAudioPlayer> probe = AVAudioPlayer::initWithData(bytes, nullptr);
-    return probe && probe->duration() > 0;
+    return probe ? probe->duration() : 0;
+}
+
+bool holdsPlayableAudio(const char* path) {
+    return playableSeconds(path) > 0;
+}
+
+// The save prompt's message for a memo the disk cut short: why, and how much of it the file
+// holds ("the disk filled: recorded 0:09"); empty for a memo recorded whole.
+std::string cutShortMessage(const NSError* cut) {
+    if (!cut) return {};
+    const int error = cut->underlyingErrno();
+    const std::string why = error == ENOSPC || error == EDQUOT ? "the disk filled"
+                            : error == EROFS
+                                ? "the disk turned read-only"
+                                : "the disk failed (" + std::string(std::strerror(error)) + ")";
+    const auto seconds = static_cast<long>(playableSeconds(kScratchMemoPath));
+    char recorded[32];
+    std::snprintf(recorded, sizeof recorded, "%ld:%02ld", seconds / 60, seconds % 60);
+    return why + ": recorded " + recorded;
 }
 
 // The name the scratch file's row carries when the list was built from the folder.
@@ -73,17 +96,30 @@ void startMemo(id lockScreenView) {
     (void)NSFileManager::defaultManager()->createDirectoryAtPath(kRecordingsFolder, true,
                                                                  storePermissions(), nullptr);
     if (!keepInterruptedMemo()) return;
-    colourFlaggedElements(UIColor::redColor(), 1.0);
 
-    Ref<NSError> error; // not looked at
+    // The elements turn red only once the memo really records: a recorder that cannot be made
+    // (a full or read-only disk) or does not start shows no recording look, and says why.
+    Ref<NSError> error;
     memoRecorder.recorder = AVAudioRecorder::initWithURL(NSURL::fileURLWithPath(kScratchMemoPath),
                                                          recorderSettings(), &error);
+    if (!memoRecorder.recorder) {
+        NSLog("Could not start the memo: %@",
+              make<NSString>(error ? error->localizedDescriptionText()
+                                   : std::string("no recorder could be made")));
+        return;
+    }
     if (meteringRecorder.isRecording()) return;
     NSLog("Starting Memo...");
     // A tick left over from a memo stopped elsewhere goes, so ticks never pile up.
     memoRecorder.startTicking(lockScreenView, "checkPeak2");
     audioSession.reset();
     memoInProgress = memoRecorder.isRecording();
+    if (!memoInProgress) {
+        rt::send(memoRecorder.tick, &NSTimer::invalidate);
+        NSLog("Could not start the memo: the recorder did not start");
+        return;
+    }
+    colourFlaggedElements(UIColor::redColor(), 1.0);
 }
 
 void endMemo(id lockScreenView) {
@@ -91,8 +127,12 @@ void endMemo(id lockScreenView) {
     if (memoRecorder.isRecording()) {
         memoRecorder.tick->invalidate();
         memoRecorder.recorder->stop();
+        // A memo the disk cut short is saved all the same (the file plays up to the cut), and
+        // its prompt says so.
+        const std::string cut = cutShortMessage(memoRecorder.recorder->recordingError());
+        if (!cut.empty()) NSLog("Memo cut short: %@", make<NSString>(cut));
         memoRecorder.recorder = nullptr;
-        presentSavePrompt(lockScreenView);
+        presentSavePrompt(lockScreenView, cut);
     }
     meteringRecorder.stopIfRecording();
     memoRecorder.stopIfRecording();
@@ -121,6 +161,9 @@ bool keepInterruptedMemo() {
     Ref<NSError> error;
     if (!files->moveItemAtPath(kScratchMemoPath, memoPath(name), &error)) {
         NSLog("Could not keep the interrupted memo: %@", error.get());
+        // The new memo would record over it, so none starts; the caption says why.
+        NSLog("Could not start the memo: the interrupted memo cannot be kept: %@",
+              make<NSString>(reasonOf(error)));
         return false;
     }
     NSLog("Kept interrupted memo as %@", name);

@@ -1,5 +1,6 @@
 #include "memos/MemoList.h"
 
+#include "memos/FailureAlert.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoStore.h"
 #include "platform/foundation/Foundation.h"
@@ -124,9 +125,16 @@ void SBLockScreenViewController_commitEditingStyle(id, SEL, id table, std::int64
     UITableViewCell* row = rowAt(index);
     if (!row) return;
     Ref<NSString> key = rowTitle(row);
-    // The file goes first: a memo whose file stays (a read-only disk) keeps its row and entries.
-    if (!deleteMemoFile(key)) return;
-    removeMemoEntries(key);
+    // The file goes first: a memo whose file stays (a read-only disk), or that had no file to
+    // delete, keeps its row and entries, and an alert says why. On a full disk the file goes
+    // (deleting is how space is made) even when the lists then cannot be written.
+    std::string why;
+    if (!deleteMemoFile(key, &why)) {
+        showFailureAlert("Cannot Delete",
+                         "\"" + key->string() + "\" could not be deleted: " + why + ".");
+        return;
+    }
+    if (Ref<NSError> error; !removeMemoEntries(key, &error)) reportEntriesKept(key, error);
     memoCells->removeObjectAtIndex(static_cast<NSUInteger>(index));
     if (auto* t = cast<UITableView>(table))
         t->deleteRowsAtIndexPaths(std::vector<Ref<NSIndexPath>>{Ref<NSIndexPath>(path)},

@@ -22,6 +22,10 @@ inline constexpr const char* kAutoPlayFile =
     "/var/mobile/Library/Ondaline/timers/OndalineAuto.plist";
 inline constexpr const char* kMemoPathFormat =
     "/var/mobile/Library/Ondaline/timers/recordings/%@.m4a";
+// The intent record of a rename in progress: written before its first step, removed after its
+// last, so that a rename a kill interrupted is completed or rolled back at the next start.
+inline constexpr const char* kRenameJournal =
+    "/var/mobile/Library/Ondaline/timers/OndalineRename.plist";
 inline constexpr const char* kAutoPlayOn = "TRUE";
 inline constexpr const char* kAutoPlayOff = "FALSE";
 
@@ -38,8 +42,25 @@ Ref<NSString> memoPath(const NSString* name);
 
 // First-run preparation: the recordings folder and an empty metering file when the metering file
 // is missing; both property lists as empty dictionaries when the reminders file is missing (an
-// existing auto-play file is then replaced). Everything made gets permissions 0777.
+// existing auto-play file is then replaced). Everything made gets permissions 0777. Then what a
+// kill left behind is put right: a rename in progress is completed or rolled back
+// (recoverRename), and the platform's temporary files are cleaned up (cleanUpTemporaries).
 void prepareStore();
+
+// The platform's temporary files in the store's folders (a recording's stop-time rewrite
+// ".NAME.part", an atomic write's ".NAME.tmp-..."): a ".part" whose NAME is missing is finished
+// (renamed to NAME) when it plays, every other one removed. One log line each.
+void cleanUpTemporaries();
+
+// A rename journalled: beginRename writes the intent record (both names and the entries both
+// names have in the lists now), durably, before the rename's first step; endRename removes it
+// after the last. False, with the reason, when the record cannot be written: nothing is renamed.
+bool beginRename(const NSString* from, const NSString* to, Ref<NSError>* error);
+void endRename();
+// At start: an intent record left by a kill is carried out to whichever end the audio file
+// reached. When the file has the new name the entries follow it; otherwise both names get
+// their entries back as they were. Then the record goes.
+void recoverRename();
 
 // Reads the reminders file into `recordingPrefs`, then the auto-play file into
 // `recordingAutoPrefs`. A missing file is made afresh, empty; one that is not a readable
@@ -48,14 +69,16 @@ void prepareStore();
 void loadStore();
 
 // The memo names of the recordings folder, in the order the listing returns its entries: each
-// entry's last path component without its extension, whatever the entry is. Empty when the
-// folder cannot be read.
+// entry's last path component without its extension, whatever the entry is, except the
+// platform's own temporary files (".NAME.part", ".NAME.tmp-..."), which are no memos. Empty when
+// the folder cannot be read.
 std::vector<Ref<NSString>> listMemoNames();
 
-// Write the whole dictionary to its file, atomically; nothing when the dictionary is null.
-// False when the write failed (the file then holds what it held before).
-bool writeReminders();
-bool writeAutoPlay();
+// Write the whole dictionary to its file, atomically and durably (the file synced before its
+// rename, the folder after); nothing when the dictionary is null. False when the write failed
+// (the file then holds what it held before), with the reason in `error` when given.
+bool writeReminders(Ref<NSError>* error = nullptr);
+bool writeAutoPlay(Ref<NSError>* error = nullptr);
 
 // A store into a dictionary that may be null; a null value removes the key.
 void storeEntry(NSMutableDictionary* dictionary, id value, const NSString* key);
@@ -63,11 +86,18 @@ void storeEntry(NSMutableDictionary* dictionary, id value, const NSString* key);
 id entryOf(const NSDictionary* dictionary, const NSString* key);
 
 // Removes the name from `recordingPrefs` and writes the reminders file, then the same for
-// `recordingAutoPrefs` and the auto-play file.
-void removeMemoEntries(const NSString* name);
+// `recordingAutoPrefs` and the auto-play file. False, with the first failure's reason in `error`
+// when given, when a list could not be written: the entries stay removed in memory, and the next
+// write of that list that succeeds removes them from its file too.
+bool removeMemoEntries(const NSString* name, Ref<NSError>* error = nullptr);
 
-// Deletes the memo's audio file. True when it is gone (or was not there); false, with a log
-// line, when it is still there.
-bool deleteMemoFile(const NSString* name);
+// Deletes the memo's audio file, durably. True when this call removed it; false, with a log line
+// and the reason in `why` when given, when there was no such file to delete (a row whose file
+// was removed outside the library, or whose file has another extension) or it could not be
+// removed.
+bool deleteMemoFile(const NSString* name, std::string* why = nullptr);
+
+// The text of an error for a message: its description, or `otherwise` for none.
+std::string reasonOf(const NSError* error, const std::string& otherwise = "unknown error");
 
 } // namespace ondaline

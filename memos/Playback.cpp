@@ -1,5 +1,6 @@
 #include "memos/Playback.h"
 
+#include "memos/FailureAlert.h"
 #include "memos/MemoList.h"
 #include "memos/MemoNaming.h"
 #include "memos/MemoPage.h"
@@ -58,9 +59,11 @@ void showRenameRefusal(RenameRefusal refusal, const std::string& typed, const st
 
 // Moves the selected memo to the typed name: both entries, the audio file, then the rows. A name
 // that is empty, cannot be a file name or is already a memo's is refused with an alert saying why,
-// and nothing changes, so no memo's file or entries are ever overwritten. The entries are written
-// first and the file moved after them; when a step fails, the lists and their files are put back as
-// they were and the rows keep the old name, so the file and its entries move together or not at all.
+// and nothing changes, so no memo's file or entries are ever overwritten. The rename is journalled
+// (beginRename): the intent record is written first, then the entries, then the file moved, then
+// the record removed, so that a kill at any step is completed or rolled back at the next start.
+// When a step fails (a full or read-only disk) the lists and their files are put back as they
+// were, the rows keep the old name, and the "Cannot Rename" alert says why.
 void renameSelectedMemo(id controller) {
     if (!selectedName) return;
     Ref<NSString> oldPath = memoPath(selectedName);
@@ -71,6 +74,16 @@ void renameSelectedMemo(id controller) {
         return;
     }
     Ref<NSString> newPath = memoPath(typed);
+    auto refuse = [&](const std::string& reason) {
+        showFailureAlert("Cannot Rename", "\"" + selectedName->string() +
+                                              "\" could not be renamed: " + reason + ". \"" +
+                                              selectedName->string() + "\" keeps its name.");
+    };
+    Ref<NSError> error;
+    if (!beginRename(selectedName, typed, &error)) {
+        refuse(reasonOf(error));
+        return;
+    }
 
     Ref<NSMutableDictionary> reminders = copyOf(recordingPrefs);
     Ref<NSMutableDictionary> autoPlay = copyOf(recordingAutoPrefs);
@@ -78,19 +91,22 @@ void renameSelectedMemo(id controller) {
         storeEntry(entries, entryOf(entries, selectedName), typed);
         storeEntry(entries, nullptr, selectedName);
     }
-    Ref<NSError> error;
-    const bool moved = writeReminders() && writeAutoPlay() &&
+    const bool moved = writeReminders(&error) && writeAutoPlay(&error) &&
                        NSFileManager::defaultManager()->moveItemAtPath(oldPath, newPath, &error);
     if (!moved) {
         recordingPrefs = reminders;
         recordingAutoPrefs = autoPlay;
         const bool restored = writeReminders() && writeAutoPlay();
-        NSLog("Could not rename %@: %@", selectedName,
-              error ? error->localizedDescriptionText()
-                    : std::string("the lists were not written"));
-        if (!restored) NSLog("Could not write back the reminders of %@", selectedName);
+        NSLog("Could not rename %@: %@", selectedName, make<NSString>(reasonOf(error)));
+        // A record whose lists could not be put back stays: the next start rolls them back.
+        if (restored)
+            endRename();
+        else
+            NSLog("Could not write back the reminders of %@", selectedName);
+        refuse(reasonOf(error));
         return;
     }
+    endRename();
 
     for (UITableViewCell* row : memoRows()) {
         if (!rowTitle(row)->isEqualToString(selectedName)) continue;

@@ -1,6 +1,7 @@
 #include "memos/Reminders.h"
 
 #include "lockscreen/LayoutPass.h"
+#include "memos/FailureAlert.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoStore.h"
 #include "memos/Playback.h"
@@ -44,7 +45,11 @@ void fire(id controller, const Ref<NSString>& memo) {
         reminderPlayer = playMemo(memo);
         NSLog("Auto playing %@", memo);
     }
-    removeMemoEntries(memo);
+    // Fired once in this run whatever the disk says; a list that cannot be written keeps the
+    // entry on disk, so the reminder fires again at the next start.
+    if (Ref<NSError> error; !removeMemoEntries(memo, &error))
+        NSLog("Could not clear the fired reminder of %@: %@", memo,
+              make<NSString>(reasonOf(error)));
     blackenAllTitles();
     reminderAlert =
         make<UIAlertView>(memo, "", controller, "Cancel", std::vector<std::string>{"Play"});
@@ -83,14 +88,26 @@ Ref<NSObject> SBLockScreenViewController_titleForRow(id, SEL, id, std::int64_t r
 }
 
 void SBLockScreenViewController_setTimerRecording(id, SEL) {
+    const bool wasStarting = startingRecording;
     startingRecording = false;
     const double delay =
         reminderDelay(rt::send(timerPicker, &UIPickerView::selectedRowInComponent, 0),
                       rt::send(timerPicker, &UIPickerView::selectedRowInComponent, 1));
     dateToRemind = NSDate::dateWithTimeIntervalSinceNow(delay);
+    id before = entryOf(recordingPrefs, autoPlayName);
+    Ref<NSObject> kept(before);
     for (UITableViewCell* row : memoRows())
         if (isAutoPlayName(row)) storeEntry(recordingPrefs, dateToRemind, autoPlayName);
-    writeReminders();
+    // A reminder the disk does not take is no reminder: the list, the row and the panel stay as
+    // they were, so that it can be set again or the memo deleted, and an alert says why.
+    if (Ref<NSError> error; !writeReminders(&error)) {
+        storeEntry(recordingPrefs, kept.get(), autoPlayName);
+        startingRecording = wasStarting;
+        showFailureAlert("Cannot Set Reminder",
+                         "The reminder of \"" + (autoPlayName ? autoPlayName->string() : "") +
+                             "\" could not be saved: " + reasonOf(error) + ".");
+        return;
+    }
     for (UIView* view :
          {reminderPanel.get(), static_cast<UIView*>(setReminderButton.get()),
           static_cast<UIView*>(deleteButton.get()), static_cast<UIView*>(autoPlayButton.get())})
@@ -102,6 +119,7 @@ void SBLockScreenViewController_setTimerRecording(id, SEL) {
 }
 
 void SBLockScreenViewController_autoPlayTimerRecording(id, SEL) {
+    Ref<NSObject> before(entryOf(recordingAutoPrefs, autoPlayName));
     bool switchedOn = false;
     for (UITableViewCell* row : memoRows()) {
         if (!isAutoPlayName(row)) continue;
@@ -116,22 +134,37 @@ void SBLockScreenViewController_autoPlayTimerRecording(id, SEL) {
             setAutoTitle(false);
         }
     }
-    writeAutoPlay();
+    // A change the disk does not take is undone, the button with it, and an alert says why.
+    if (Ref<NSError> error; !writeAutoPlay(&error)) {
+        storeEntry(recordingAutoPrefs, before.get(), autoPlayName);
+        setAutoTitle(stringEquals(before.get(), kAutoPlayOn));
+        showFailureAlert("Cannot Change Auto-Play",
+                         "Auto-play of \"" + (autoPlayName ? autoPlayName->string() : "") +
+                             "\" could not be saved: " + reasonOf(error) + ".");
+    }
 }
 
 void SBLockScreenViewController_deleteTimerRecording(id, SEL) {
     setAutoTitle(false);
     startingRecording = false;
-    // A memo whose file could not be deleted keeps its row and entry; the panel closes anyway.
-    const bool deleted = !autoPlayName || deleteMemoFile(autoPlayName);
+    // A memo whose file could not be deleted keeps its row and entry, and an alert says why; the
+    // panel closes anyway.
+    std::string why;
+    const bool deleted = !autoPlayName || deleteMemoFile(autoPlayName, &why);
+    if (!deleted)
+        showFailureAlert("Cannot Delete",
+                         "\"" + autoPlayName->string() + "\" could not be deleted: " + why + ".");
+    Ref<NSError> listError;
+    bool listWritten = true;
     for (NSUInteger i = 0; deleted && memoCells && i < memoCells->count(); ++i) {
         auto* row = cast<UITableViewCell>(memoCells->objectAtIndex(i));
         if (!row || !isAutoPlayName(row)) continue;
         storeEntry(recordingAutoPrefs, nullptr, autoPlayName);
         setAutoTitle(false);
-        writeAutoPlay();
+        listWritten = writeAutoPlay(&listError) && listWritten;
         memoCells->removeObjectAtIndex(i);
     }
+    if (!listWritten) reportEntriesKept(autoPlayName, listError);
     for (UIView* view : {reminderPanel.get(), static_cast<UIView*>(deleteButton.get()),
                          static_cast<UIView*>(setReminderButton.get()),
                          static_cast<UIView*>(autoPlayButton.get())})

@@ -1,6 +1,7 @@
 #include "memos/SavePrompt.h"
 
 #include "lockscreen/LayoutPass.h"
+#include "memos/FailureAlert.h"
 #include "memos/MemoNaming.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
@@ -30,6 +31,10 @@ Ref<NSString> keepMemo(UIAlertView* prompt, const Ref<UITableViewCell>& row) {
     if (!NSFileManager::defaultManager()->moveItemAtPath(kScratchMemoPath, memoPath(memo),
                                                          &error)) {
         NSLog("Could not save the memo: %@", error.get());
+        showFailureAlert("Cannot Save", "The memo could not be saved as \"" + memo->string() +
+                                            "\": " + reasonOf(error) +
+                                            ". Its recording is kept and saved when the next "
+                                            "memo starts.");
         return nullptr;
     }
     row->textLabel()->setText(memo);
@@ -54,8 +59,8 @@ void openReminderPanel() {
 
 } // namespace
 
-void presentSavePrompt(id lockScreenView) {
-    savePromptAlert = make<UIAlertView>("Save Recording?", "", lockScreenView, "No",
+void presentSavePrompt(id lockScreenView, const std::string& message) {
+    savePromptAlert = make<UIAlertView>("Save Recording?", message, lockScreenView, "No",
                                         std::vector<std::string>{"Yes With Reminder", "Yes"});
     savePromptAlert->setAlertViewStyle(UIAlertViewStylePlainTextInput);
     nameField = savePromptAlert->textFieldAtIndex(0);

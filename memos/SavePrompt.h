@@ -15,8 +15,9 @@ namespace ondaline {
 extern Ref<UIAlertView> savePromptAlert;
 extern Ref<UITextField> nameField;
 
-// Shows a new prompt with `lockScreenView` as its delegate.
-void presentSavePrompt(id lockScreenView);
+// Shows a new prompt with `lockScreenView` as its delegate. `message` is the alert's message:
+// empty for a memo recorded whole, why and how much for one the disk cut short.
+void presentSavePrompt(id lockScreenView, const std::string& message = {});
 
 // The prompt's button handler, added to the lock-screen view: decides on the title of the button
 // at `index` of `savePromptAlert` (the alert argument is not looked at).

@@ -132,6 +132,22 @@ void video(const Command& c) {
 
 void sheet(const Command& c) { oneOf(c, 0, {"add", "write"}, "sheet add LABEL | sheet write FILE.png"); }
 
+void diskWords(const Command& c) {
+    const char* usage = "disk ok|full|readonly|free BYTES|kill-at N";
+    if (c.size() == 0) throw c.error("usage: " + std::string(usage));
+    oneOf(c, 0, {"ok", "full", "readonly", "free", "kill-at"}, usage);
+    const std::string& verb = c.text(0);
+    if (verb == "free") {
+        c.expectWords(2, 2, "disk free BYTES");
+        if (c.integer(1) < 0) throw c.error("usage: disk free BYTES (BYTES at least 0)");
+    } else if (verb == "kill-at") {
+        c.expectWords(2, 2, "disk kill-at N");
+        if (c.integer(1) < 1) throw c.error("usage: disk kill-at N (N at least 1)");
+    } else {
+        c.expectWords(1, 1, ("disk " + verb).c_str());
+    }
+}
+
 void logLines(const Command& c) {
     if (c.integer(0) < 1) throw c.error("usage: loglines N (N at least 1)");
 }
@@ -179,6 +195,7 @@ constexpr Entry kCommands[] = {
     {"rm", "rm DEVICE-PATH", 1, 1},
     {"install", "install PKG.deb | install FOLDER", 1, 1},
     {"ls", "ls DEVICE-PATH", 1, 1},
+    {"disk", "disk ok|full|readonly|free BYTES|kill-at N", 1, 2, diskWords},
     // The host's life.
     {"boot", "boot", 0, 0},
     {"respring", "respring", 0, 0},

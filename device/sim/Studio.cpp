@@ -1,7 +1,9 @@
 #include "device/sim/Studio.h"
 
 #include "device/sim/Simulator.h"
+#include "platform/foundation/SystemLog.h"
 
+#include <algorithm>
 #include <optional>
 #include <unistd.h>
 
@@ -66,7 +68,29 @@ void Studio::stopVideo(const Command& c) {
     if (audio::Status s = video->stop(); !s) throw c.error(s.error());
 }
 
+void Studio::captionMemoStartFailures() {
+    const foundation::SystemLog& log = foundation::SystemLog::shared();
+    const std::size_t total = log.droppedLines() + log.lines().size();
+    if (total < memoLogLinesSeen_) memoLogLinesSeen_ = log.droppedLines(); // the log was cleared
+    const std::size_t first = std::max(memoLogLinesSeen_, log.droppedLines());
+    for (std::size_t i = first - log.droppedLines(); i < log.lines().size(); ++i) {
+        const std::string& text = log.lines()[i].text;
+        static const std::string failed = "Could not start the memo: ";
+        if (text.rfind(failed, 0) == 0) {
+            if (!captionBeforeMemoFailure_) captionBeforeMemoFailure_ = overlay_.caption;
+            // The reason's last clause ("No space left on device"), not the paths before it.
+            const std::size_t clause = text.rfind(": ");
+            overlay_.caption = "Memo not started: " + text.substr(clause + 2);
+        } else if (text == "Starting Memo..." && captionBeforeMemoFailure_) {
+            overlay_.caption = *captionBeforeMemoFailure_;
+            captionBeforeMemoFailure_.reset();
+        }
+    }
+    memoLogLinesSeen_ = total;
+}
+
 void Studio::afterCommand() {
+    captionMemoStartFailures();
     if (!video_) return;
     video_->catchUp();
     if (video_->problem()) return;

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,8 @@ public:
     void stopVideo(const Command& c);
     [[nodiscard]] VideoRecorder* video() const { return video_.get(); }
     // After every command: the recorder catches up with the clock; a failure inside a turn stops
-    // the recording and is reported here as a ScriptError.
+    // the recording and is reported here as a ScriptError. A memo that could not start (its log
+    // line) shows in the caption, "Memo not started: REASON", until a memo starts.
     void afterCommand();
     // The end of a script that ran to its end: a recording still open is completed.
     audio::Status finish();
@@ -83,6 +85,11 @@ private:
     bool progress_ = false;
     std::map<std::pair<std::string, int>, double> plannedSeconds_;
     ContactSheet sheet_;
+    // The caption for memos that could not start: the log lines read so far, and the caption the
+    // failure replaced (to put back when a memo starts).
+    void captionMemoStartFailures();
+    std::size_t memoLogLinesSeen_ = 0;
+    std::optional<std::string> captionBeforeMemoFailure_;
 };
 
 // Registers `video`, `caption` and `sheet` with the simulator.

@@ -5,9 +5,11 @@
 #include "platform/audio/ConstantString.h"
 #include "platform/audio/engine/AacFileWriter.h"
 #include "platform/audio/engine/BackgroundEncoder.h"
+#include "platform/audio/engine/FragmentedMp4.h"
 #include "platform/audio/engine/LevelMeter.h"
 #include "platform/audio/RecorderSettings.h"
 
+#include <cstring>
 #include <optional>
 
 RT_DEFINE_CLASS(AVAudioRecorder, NSObject)
@@ -40,8 +42,10 @@ public:
     bool record() {
         if (recording_) return true;
         if (!writer_ || writer_->finished()) {
-            // A new recording to the same URL replaces the finished file.
+            // A new recording to the same URL replaces the finished file, and takes the path
+            // from every other recorder on it.
             writer_.reset();
+            claimPath(this);
             auto writer = AacFileWriter::create(hostPath_, settings_);
             if (!writer) {
                 log("cannot record to " + url_->pathText() + ": " + writer.error());
@@ -52,6 +56,7 @@ public:
         // The file is encoded off the main thread from here on; see BackgroundEncoder.
         encoder_ = std::make_unique<BackgroundEncoder>(std::move(*writer_));
         writer_.reset();
+        recordingError_.reset();
         Microphone& mic = AudioDevice::shared().microphone();
         // Samples before now belong to no recording: hand them out before joining.
         mic.advanceToNow();
@@ -67,18 +72,29 @@ public:
         mic.advanceToNow(); // everything up to this moment belongs in the file
         mic.removeListener(token_);
         recording_ = false;
-        Status s = encoder_->finish();
-        encoder_.reset();
-        if (!s) log("recording to " + url_->pathText() + " failed: " + s.error());
+        finishFile();
     }
 
-    // Finishes the file of a recorder that is not recording, so that another recorder can
-    // replace it; recording again makes a new file.
-    void releaseFile() {
-        if (recording_ || !writer_ || writer_->finished()) return;
+    // Another recorder is about to open this recorder's path: this one lets go of it first, so
+    // that its ending and stop-time rewrite never land on the newer recorder's file, and no
+    // recorder writes on into a file that the rewrite has unlinked. An idle recorder finishes the
+    // file it made ready; a recording one finishes its file here and records on without one
+    // (its meter goes on; recording again takes the path back).
+    void yieldPath() {
+        if (recording_) {
+            finishFile();
+            return;
+        }
+        if (!writer_ || writer_->finished()) return;
         if (Status s = writer_->finish(); !s)
             log("finishing " + url_->pathText() + " failed: " + s.error());
     }
+
+    // Every other live recorder on the path of `claimer` lets go of it (yieldPath).
+    static void claimPath(RecorderEngine* claimer);
+
+    const std::string& hostPath() const { return hostPath_; }
+    NSError* recordingError() const { return recordingError_.get(); }
 
     void updateMeters() {
         if (recording_) AudioDevice::shared().microphone().advanceToNow();
@@ -97,7 +113,21 @@ private:
         meter_.feed(samples, n);
         // A write that fails is reported once, at the end of the recording; the meter keeps
         // working meanwhile, as the lock screen depends on it.
-        encoder_->write(samples, n);
+        if (encoder_) encoder_->write(samples, n);
+    }
+
+    // Ends the recording's file: its ending, the rewrite with the index in front. A failure is
+    // logged; one that cut the recording short (the disk filled or turned read-only while it
+    // recorded) is also kept as the recording's error.
+    void finishFile() {
+        if (!encoder_) return;
+        Status s = encoder_->finish();
+        encoder_.reset();
+        if (const int cut = mp4::takeWriteFailure(hostPath_); cut != 0)
+            recordingError_ = make<NSError>(
+                NSOSStatusErrorDomain, kAudioFileUnspecifiedError,
+                "recording to " + url_->pathText() + " was cut short: " + std::strerror(cut), cut);
+        if (!s) log("recording to " + url_->pathText() + " failed: " + s.error());
     }
 
     static void log(const std::string& text) {
@@ -113,7 +143,19 @@ private:
     bool recording_ = false;
     Microphone::ListenerToken token_ = 0;
     std::uint64_t recorded_ = 0; // samples in the current recording
+    Ref<NSError> recordingError_; // what cut the last recording short, if anything
 };
+
+} // namespace audio
+
+namespace audio {
+
+void RecorderEngine::claimPath(RecorderEngine* claimer) {
+    for (const Ref<AVAudioRecorder>& other : AudioDevice::shared().liveRecorders())
+        if (other->engine_ && other->engine_.get() != claimer &&
+            other->engine_->hostPath() == claimer->hostPath())
+            other->engine_->yieldPath();
+}
 
 } // namespace audio
 
@@ -133,13 +175,11 @@ Ref<AVAudioRecorder> AVAudioRecorder::initWithURL(NSURL* url, NSDictionary* sett
         NSError::report(error, audioError(kAudioFormatUnsupportedDataFormatError, aac.error()));
         return nullptr;
     }
-    // An idle recorder still holding this file open would write its ending over the new file
-    // when released: it lets go of the file first. (A recording one keeps writing, as on the
-    // phone, and two recordings to one file spoil each other.)
-    for (const Ref<AVAudioRecorder>& other : AudioDevice::shared().liveRecorders())
-        if (other->engine_ && other->engine_->url()->pathText() == url->pathText())
-            other->engine_->releaseFile();
+    // The newest recorder on a path owns it: every other one lets go of it before the file is
+    // made anew (RecorderEngine::yieldPath).
     const std::string hostPath = foundation::DeviceRoot::resolve(url->pathText()).string();
+    for (const Ref<AVAudioRecorder>& other : AudioDevice::shared().liveRecorders())
+        if (other->engine_ && other->engine_->hostPath() == hostPath) other->engine_->yieldPath();
     auto writer = AacFileWriter::create(hostPath, *aac);
     if (!writer) {
         NSError::report(error,
@@ -200,4 +240,8 @@ NSURL* AVAudioRecorder::url() const {
 
 double AVAudioRecorder::currentTime() const {
     return engine_ ? engine_->currentTime() : 0;
+}
+
+NSError* AVAudioRecorder::recordingError() const {
+    return engine_ ? engine_->recordingError() : nullptr;
 }

@@ -30,7 +30,10 @@ public:
     ~AVAudioRecorder() override;
 
     // A recorder writing to the file URL with the given settings (sample rate, format, channel
-    // count with 0 meaning mono, encoder quality 0 = lowest). The file is created at once. Null,
+    // count with 0 meaning mono, encoder quality 0 = lowest). The file is created at once, and
+    // the newest recorder on a path owns it: another recorder on the same file lets go of it
+    // first (an idle one finishes the file it made ready, a recording one finishes its file and
+    // records on without one), so no stop renames over a newer recorder's file. Null,
     // with `error` set when given, when the file cannot be created or the settings are not ones the
     // recorder can write (RecorderSettings.h).
     static Ref<AVAudioRecorder> initWithURL(NSURL* url, NSDictionary* settings,
@@ -52,7 +55,14 @@ public:
     [[nodiscard]] NSURL* url() const;
     // Seconds recorded so far in the current recording; 0 when not recording.
     [[nodiscard]] double currentTime() const;
+    // What cut the last recording short, after its stop: the disk filled or turned read-only
+    // while it recorded, so the file holds only what was written up to then (it plays up to
+    // there). Null when everything recorded reached the file. The errno is the error's
+    // underlyingErrno (ENOSPC for a full disk). The phone tells its recorder's delegate
+    // (audioRecorderEncodeErrorDidOccur:error:); the stand-in keeps it to be asked after stop.
+    [[nodiscard]] NSError* recordingError() const;
 
 private:
+    friend class audio::RecorderEngine; // a recorder lets go of a path another one claims
     std::unique_ptr<audio::RecorderEngine> engine_;
 };

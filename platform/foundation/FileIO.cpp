@@ -1,5 +1,8 @@
 #include "platform/foundation/FileIO.h"
 
+#include "platform/foundation/Durable.h"
+#include "platform/foundation/SimulatedDisk.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -16,33 +19,39 @@ void setError(int* error, int value) {
     if (error) *error = value;
 }
 
-bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
+// Writes every byte to the file at `path` (opened as fd); false with errno set when the disk
+// refuses some of them (the simulated disk's rules first, SimulatedDisk.h).
+bool writeAll(int fd, const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        int refusal = 0;
+        const std::size_t allowed = disk::admitBytes(path, bytes.size() - done, &refusal);
+        if (allowed == 0) {
+            errno = refusal;
+            return false;
+        }
+        ssize_t n = ::write(fd, bytes.data() + done, allowed);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = EIO;
         if (n <= 0) return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
 }
 
-// Flushes the folder's entry list, so that the rename itself survives a power cut.
-void syncFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return; // the data is already safe in the file; the folder flush is a bonus
-    ::fsync(fd);
-    ::close(fd);
-}
-
 bool writeDirectly(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                    int* error) {
+    if (const int refusal = disk::admit(path, disk::Change::Create); refusal != 0) {
+        setError(error, refusal);
+        errno = refusal;
+        return false;
+    }
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         setError(error, errno);
         return false;
     }
-    bool ok = writeAll(fd, bytes);
+    bool ok = writeAll(fd, path, bytes);
     int saved = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -63,6 +72,11 @@ bool writeAtomically(const std::filesystem::path& path, std::span<const std::uin
         std::string name = "." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) +
                            "-" + std::to_string(counter.fetch_add(1));
         temp = folder / name;
+        if (const int refusal = disk::admit(temp, disk::Change::Create); refusal != 0) {
+            setError(error, refusal);
+            errno = refusal;
+            return false;
+        }
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
@@ -70,22 +84,33 @@ bool writeAtomically(const std::filesystem::path& path, std::span<const std::uin
         setError(error, errno);
         return false;
     }
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // The bytes reach the disk before the name points at them, so that after a power cut the
+    // name holds the old content or the new one, never an empty or partial file.
+    bool ok = writeAll(fd, temp, bytes) && durable::syncDescriptor(fd);
     int saved = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
         saved = errno;
     }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        saved = errno;
+    if (ok) {
+        if (const int refusal = disk::admit(path, disk::Change::Rename); refusal != 0) {
+            ok = false;
+            saved = refusal;
+        } else if (::rename(temp.c_str(), path.c_str()) != 0) {
+            ok = false;
+            saved = errno;
+        }
     }
     if (!ok) {
+        (void)disk::admit(temp, disk::Change::Remove); // its bytes come back
         ::unlink(temp.c_str());
         setError(error, saved);
+        errno = saved;
         return false;
     }
-    syncFolder(folder);
+    // The new name reaches the disk with its folder; the data is already safe in the file, so a
+    // folder that cannot be synced (a file system without it) is no failure of the write.
+    (void)durable::syncFolder(folder);
     return true;
 }
 
@@ -141,6 +166,25 @@ ReadStatus readAll(const std::filesystem::path& path, std::vector<std::uint8_t>&
         return ReadStatus::TooLarge;
     }
     return ReadStatus::Ok;
+}
+
+std::optional<TemporaryFile> temporaryFileTarget(std::string_view name) {
+    if (name.size() < 2 || name[0] != '.') return std::nullopt;
+    name.remove_prefix(1);
+    if (name.ends_with(".part") && name.size() > 5)
+        return TemporaryFile{std::string(name.substr(0, name.size() - 5)), true};
+    // ".tmp-" then the writer's process id, "-", its counter.
+    const std::size_t tmp = name.rfind(".tmp-");
+    if (tmp == std::string_view::npos || tmp == 0) return std::nullopt;
+    const std::string_view suffix = name.substr(tmp + 5);
+    const std::size_t dash = suffix.find('-');
+    auto digits = [](std::string_view d) {
+        return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (dash == std::string_view::npos || !digits(suffix.substr(0, dash)) ||
+        !digits(suffix.substr(dash + 1)))
+        return std::nullopt;
+    return TemporaryFile{std::string(name.substr(0, tmp)), false};
 }
 
 bool write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool atomically,

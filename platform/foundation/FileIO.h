@@ -11,7 +11,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace foundation::file {
@@ -28,5 +31,16 @@ ReadStatus readAll(const std::filesystem::path& path, std::vector<std::uint8_t>&
 // `error` on failure.
 bool write(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool atomically,
            int* error = nullptr);
+
+// The platform's own temporary files, which a kill can leave beside their target: an atomic
+// write's ".NAME.tmp-PID-N" and a recording's stop-time rewrite ".NAME.part"
+// (audio/engine/FragmentedMp4.h). For such a file name: the target's name, and whether it is a
+// rewrite (a complete copy of NAME once it was renamed, never a part of it). Nothing for any
+// other name.
+struct TemporaryFile {
+    std::string target;
+    bool isRewrite = false;
+};
+std::optional<TemporaryFile> temporaryFileTarget(std::string_view fileName);
 
 } // namespace foundation::file

@@ -1,6 +1,11 @@
 #include "platform/foundation/NSDictionary.h"
 
+#include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/FileIO.h"
 #include "platform/foundation/PropertyList.h"
+
+#include <cerrno>
+#include <cstring>
 
 #include <cctype>
 
@@ -121,6 +126,28 @@ bool NSDictionary::writeToFile(foundation::StringArg phonePath, bool atomically)
 bool NSDictionary::writeToFile(foundation::StringArg phonePath, bool atomically,
                                NSPropertyListFormat format) const {
     return foundation::plist::writeFile(this, phonePath, format, atomically);
+}
+
+bool NSDictionary::writeToURL(const NSURL* url, Ref<NSError>* error) const {
+    const std::string path = url ? url->pathText() : std::string();
+    std::vector<std::uint8_t> bytes;
+    if (path.empty() || !foundation::plist::serialize(this, NSPropertyListFormat::XML, bytes)) {
+        NSError::report(error, make<NSError>(NSCocoaErrorDomain, NSPropertyListWriteInvalidError,
+                                             "cannot write \"" + path +
+                                                 "\": not a property list or no file URL"));
+        return false;
+    }
+    int err = 0;
+    if (foundation::file::write(foundation::DeviceRoot::resolve(path), bytes, true, &err))
+        return true;
+    const NSInteger code = err == ENOSPC || err == EDQUOT ? NSFileWriteOutOfSpaceError
+                           : err == EROFS || err == EACCES || err == EPERM
+                               ? NSFileWriteNoPermissionError
+                               : NSFileWriteUnknownError;
+    NSError::report(error,
+                    make<NSError>(NSCocoaErrorDomain, code,
+                                  "cannot write \"" + path + "\": " + std::strerror(err), err));
+    return false;
 }
 
 bool NSDictionary::isEqual(const NSObject* other) const {

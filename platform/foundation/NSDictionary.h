@@ -14,6 +14,9 @@
 // the dictionary itself mutable, as on the phone.
 #pragma once
 
+#include "platform/foundation/NSError.h"
+#include "platform/foundation/NSURL.h"
+
 #include "platform/foundation/NSArray.h"
 #include "platform/foundation/NSString.h"
 #include "platform/foundation/Types.h"
@@ -67,6 +70,10 @@ public:
     bool writeToFile(foundation::StringArg phonePath, bool atomically) const;
     bool writeToFile(foundation::StringArg phonePath, bool atomically,
                      NSPropertyListFormat format) const;
+    // The same as an XML property list to a file URL, always atomically, saying why it failed:
+    // an NSError of NSCocoaErrorDomain (NSFileWriteOutOfSpaceError for a full disk, the errno
+    // kept as its underlyingErrno) in `error` when given.
+    bool writeToURL(const NSURL* url, Ref<NSError>* error) const;
 
     // The same keys with isEqual values, in any order.
     [[nodiscard]] bool isEqual(const NSObject* other) const override;

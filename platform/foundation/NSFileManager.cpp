@@ -1,10 +1,12 @@
 #include "platform/foundation/NSFileManager.h"
 
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/Durable.h"
 #include "platform/foundation/FileIO.h"
 #include "platform/foundation/FolderListingCache.h"
 #include "platform/foundation/NSDate.h"
 #include "platform/foundation/NSNumber.h"
+#include "platform/foundation/SimulatedDisk.h"
 #include "platform/runtime/Runtime.h"
 
 #include <cerrno>
@@ -24,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using foundation::DeviceRoot;
 using foundation::StringArg;
+namespace disk = foundation::disk;
+namespace durable = foundation::durable;
 
 NSInteger cocoaCode(int err, bool writing) {
     switch (err) {
@@ -148,6 +152,9 @@ bool NSFileManager::createDirectoryAtPath(StringArg path, bool withIntermediateD
         fs::path at = DeviceRoot::get();
         for (const auto& part : fs::path(DeviceRoot::normalise(path.view)).relative_path()) {
             at /= part;
+            if (!entryExists(at))
+                if (const int refusal = disk::admit(at, disk::Change::MakeFolder); refusal != 0)
+                    return fail(error, refusal, "cannot create the folder", path.view, true);
             if (::mkdir(at.c_str(), 0777) == 0) {
                 created.push_back(at);
                 continue;
@@ -159,6 +166,9 @@ bool NSFileManager::createDirectoryAtPath(StringArg path, bool withIntermediateD
                         true);
         }
     } else {
+        if (!entryExists(target))
+            if (const int refusal = disk::admit(target, disk::Change::MakeFolder); refusal != 0)
+                return fail(error, refusal, "cannot create the folder", path.view, true);
         if (::mkdir(target.c_str(), 0777) != 0)
             return fail(error, errno, "cannot create the folder", path.view, true);
         created.push_back(target);
@@ -167,6 +177,8 @@ bool NSFileManager::createDirectoryAtPath(StringArg path, bool withIntermediateD
         for (const auto& p : created)
             if (::chmod(p.c_str(), *mode) != 0)
                 return fail(error, errno, "cannot set the permissions of", path.view, true);
+    for (const auto& p : created)
+        (void)durable::syncParent(p); // the new folder's name reaches the disk
     return true;
 }
 
@@ -220,6 +232,11 @@ bool NSFileManager::moveItemAtPath(StringArg from, StringArg to, Ref<NSError>* e
     const fs::path source = DeviceRoot::resolve(from.view);
     const fs::path target = DeviceRoot::resolve(to.view);
     if (!entryExists(source)) return fail(error, ENOENT, "cannot move", from.view, true);
+    if (const int refusal = disk::admit(target, disk::Change::Rename); refusal != 0)
+        return fail(error, refusal, "cannot move", from.view, true);
+    // Durable in this order: the file's bytes, the rename, then the folders that lost and gained
+    // the name (Durable.h). A file whose bytes are already on the disk costs little to sync.
+    (void)durable::syncFile(source);
     int err = 0;
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
         err = errno;
@@ -234,6 +251,8 @@ bool NSFileManager::moveItemAtPath(StringArg from, StringArg to, Ref<NSError>* e
         err = ec.value();
     }
     if (err != 0) return fail(error, err, "cannot move", from.view, true);
+    (void)durable::syncParent(target);
+    if (source.parent_path() != target.parent_path()) (void)durable::syncParent(source);
     return true;
 }
 
@@ -244,6 +263,8 @@ bool NSFileManager::copyItemAtPath(StringArg from, StringArg to, Ref<NSError>* e
     const fs::path target = DeviceRoot::resolve(to.view);
     if (!entryExists(source)) return fail(error, ENOENT, "cannot copy", from.view, false);
     if (entryExists(target)) return fail(error, EEXIST, "cannot copy", to.view, true);
+    if (const int refusal = disk::admit(target, disk::Change::Create); refusal != 0)
+        return fail(error, refusal, "cannot copy", from.view, true);
     std::error_code ec;
     fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (ec) {
@@ -259,9 +280,12 @@ bool NSFileManager::removeItemAtPath(StringArg path, Ref<NSError>* error) const 
         return fail(error, EPERM, "cannot remove", path.view, true);
     const fs::path target = DeviceRoot::resolve(path.view);
     if (!entryExists(target)) return fail(error, ENOENT, "cannot remove", path.view, true);
+    if (const int refusal = disk::admit(target, disk::Change::Remove); refusal != 0)
+        return fail(error, refusal, "cannot remove", path.view, true);
     std::error_code ec;
     fs::remove_all(target, ec);
     if (ec) return fail(error, ec.value(), "cannot remove", path.view, true);
+    (void)durable::syncParent(target); // the name is gone from the disk, not only the process
     return true;
 }
 

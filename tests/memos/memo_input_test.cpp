@@ -1,6 +1,7 @@
 // Outside input the memo library must survive: names typed into the save prompt and the rename
 // alert, reminder and auto-play lists that are missing, garbage or hold the wrong types, and memo
 // files that are not audio.
+#include "memos/FailureAlert.h"
 #include "memos/MemoList.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
@@ -211,7 +212,11 @@ TEST(TypedNames, ASaveWhoseMoveFailsListsNothingAndOpensNoReminderPanel) {
         EXPECT_EQ(rowTitles(), std::vector<std::string>{"Kitchen"}) << button;
         EXPECT_FALSE(inTimerPicker) << button;
         EXPECT_FALSE(startingRecording) << button << ": the backlight stays held";
-        EXPECT_EQ(foundation::SystemLog::shared().lines().size() - logged, 1u) << button;
+        // The log line of the failed move, and the alert that tells the user (its own line).
+        EXPECT_EQ(foundation::SystemLog::shared().lines().size() - logged, 2u) << button;
+        ASSERT_TRUE(failureAlert) << button;
+        EXPECT_EQ(failureAlert->title(), "Cannot Save") << button;
+        failureAlert = nullptr;
     }
 }
 

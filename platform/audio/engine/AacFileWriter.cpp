@@ -2,6 +2,7 @@
 
 #include "platform/audio/engine/FfmpegSupport.h"
 #include "platform/audio/engine/FragmentedMp4.h"
+#include "platform/foundation/Durable.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -345,8 +346,8 @@ Expected<AacFileWriter> AacFileWriter::create(const std::string& path,
     if (rc >= 0 && !state->fragments.started(state->format)) rc = AVERROR(EIO);
     if (rc < 0) {
         (void)mp4::closeOutput(state->format);
-        std::error_code ignored; // the header error is the one worth reporting
-        std::filesystem::remove(path, ignored);
+        mp4::removeOutputFile(path); // the header error is the one worth reporting
+        (void)mp4::takeWriteFailure(path);
         EncoderPool::shared().give(std::move(state->encoder));
         return failure(path, "write", rc);
     }
@@ -409,8 +410,13 @@ Status AacFileWriter::finish() {
         encoder.codec->initial_padding,
         av_rescale(static_cast<std::int64_t>(s.samplesIn), encoder.rate, kSampleRate)};
     Status rewritten = mp4::rewriteWithIndexInFront(s.path, "ipod", extent);
-    if (result && !rewritten)
-        result = Error{rewritten.error() + " (the recording stays in its fragmented form)"};
+    if (!rewritten) {
+        // The fragmented file is the recording now: its bytes go to the disk as the rewrite's
+        // would have (the rewrite syncs its own file before renaming it over this one).
+        (void)foundation::durable::syncFile(s.path);
+        if (result)
+            result = Error{rewritten.error() + " (the recording stays in its fragmented form)"};
+    }
     // A frame left in the queue by a failure would belong to no file.
     if (av_audio_fifo_size(encoder.fifo.get()) != 0) encoder.usable = false;
     EncoderPool::shared().give(std::move(s.encoder));

@@ -4,18 +4,26 @@ extern "C" {
 #include <libavutil/mem.h>
 }
 
+#include "platform/foundation/Durable.h"
+#include "platform/foundation/SimulatedDisk.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace audio::mp4 {
 
 namespace {
+
+namespace disk = foundation::disk;
 
 std::string temporaryName(const std::string& path) {
     const std::filesystem::path p(path);
@@ -40,6 +48,30 @@ constexpr int kOutputBufferSize = 32 * 1024;
 // The I/O context's view of an output file.
 struct Descriptor {
     int fd = -1;
+    std::string path; // for the simulated disk's rules (SimulatedDisk.h)
+};
+
+// First refused writes by path (takeWriteFailure); written from the encoders' threads.
+struct WriteFailures {
+    std::mutex mutex;
+    std::map<std::string, int> byPath;
+
+    static WriteFailures& shared() {
+        static auto* failures = new WriteFailures;
+        return *failures;
+    }
+    void note(const std::string& path, int error) {
+        std::lock_guard<std::mutex> lock(mutex);
+        byPath.emplace(path, error); // the first one stays
+    }
+    int take(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = byPath.find(path);
+        if (it == byPath.end()) return 0;
+        const int error = it->second;
+        byPath.erase(it);
+        return error;
+    }
 };
 
 // FFmpeg 6.1 made the written bytes const.
@@ -50,11 +82,22 @@ using WrittenBytes = std::uint8_t*;
 #endif
 
 int writeBytes(void* opaque, WrittenBytes bytes, int size) {
-    const int fd = static_cast<Descriptor*>(opaque)->fd;
+    const auto* descriptor = static_cast<Descriptor*>(opaque);
     for (int left = size; left > 0;) {
-        const ssize_t n = ::write(fd, bytes, static_cast<std::size_t>(left));
+        int refusal = 0;
+        const std::size_t allowed =
+            disk::admitBytes(descriptor->path, static_cast<std::size_t>(left), &refusal);
+        if (allowed == 0) {
+            WriteFailures::shared().note(descriptor->path, refusal);
+            return AVERROR(refusal);
+        }
+        const ssize_t n = ::write(descriptor->fd, bytes, allowed);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return AVERROR(n < 0 ? errno : EIO);
+        if (n <= 0) {
+            const int error = n < 0 ? errno : EIO;
+            WriteFailures::shared().note(descriptor->path, error);
+            return AVERROR(error);
+        }
         bytes += n;
         left -= static_cast<int>(n);
     }
@@ -71,6 +114,11 @@ std::int64_t seekTo(void* opaque, std::int64_t offset, int whence) {
     return at < 0 ? AVERROR(errno) : static_cast<std::int64_t>(at);
 }
 
+void removeFile(const std::string& path) {
+    (void)disk::admit(path, disk::Change::Remove); // its bytes come back
+    std::remove(path.c_str());
+}
+
 struct InputFile {
     AVFormatContext* format = nullptr;
     ~InputFile() { avformat_close_input(&format); }
@@ -85,17 +133,20 @@ struct OutputFile {
             (void)closeOutput(format);
             avformat_free_context(format);
         }
-        if (!keep && !path.empty()) std::remove(path.c_str());
+        if (!keep && !path.empty()) removeFile(path);
     }
 };
 
 } // namespace
 
 Status openOutput(AVFormatContext* format, const std::string& path) {
+    if (const int refusal = disk::admit(path, disk::Change::Create); refusal != 0)
+        return failure(path, "create", AVERROR(refusal));
+    (void)WriteFailures::shared().take(path); // a new file: nothing refused yet
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return failure(path, "create", AVERROR(errno));
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kOutputBufferSize));
-    auto* descriptor = new Descriptor{fd};
+    auto* descriptor = new Descriptor{fd, path};
     AVIOContext* io = buffer == nullptr ? nullptr
                                         : avio_alloc_context(buffer, kOutputBufferSize, 1,
                                                              descriptor, nullptr, &writeBytes,
@@ -123,6 +174,24 @@ Status closeOutput(AVFormatContext* format) {
     avio_context_free(&format->pb);
     if (error < 0) return failure(format->url, "write", error);
     return {};
+}
+
+Status syncOutput(AVFormatContext* format) {
+    AVIOContext* io = format->pb;
+    if (io == nullptr) return {};
+    avio_flush(io);
+    if (io->error < 0) return failure(format->url, "write", io->error);
+    if (!foundation::durable::syncDescriptor(static_cast<Descriptor*>(io->opaque)->fd))
+        return failure(format->url, "write", AVERROR(errno));
+    return {};
+}
+
+int takeWriteFailure(const std::string& path) {
+    return WriteFailures::shared().take(path);
+}
+
+void removeOutputFile(const std::string& path) {
+    removeFile(path);
 }
 
 AVDictionary* fragmentedOptions() {
@@ -240,12 +309,17 @@ Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
         if (Status s = put(index, duration); !s) return s;
     }
     if ((rc = av_write_trailer(out.format)) < 0) return Error{writeError(out.format, rc)};
+    // Durable in this order: the new file's bytes, the rename over the old one, the folder.
+    if (Status s = syncOutput(out.format); !s) return s;
     if (Status s = closeOutput(out.format); !s) return s;
 
+    if (const int refusal = disk::admit(path, disk::Change::Rename); refusal != 0)
+        return Error{"cannot replace " + path + ": " + std::strerror(refusal)};
     std::error_code ec;
     std::filesystem::rename(out.path, path, ec);
     if (ec) return Error{"cannot replace " + path + ": " + ec.message()};
     out.keep = true;
+    (void)foundation::durable::syncParent(path);
     return {};
 }
 

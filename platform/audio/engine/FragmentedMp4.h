@@ -9,8 +9,9 @@
 //
 // At a normal end the fragmented file is rewritten packet for packet (nothing is re-encoded) as
 // an ordinary MP4 with its index in front and the duration in its header, under a temporary name
-// beside it, and renamed over it. If that rewrite cannot be made (a full disk), the fragmented
-// file stays as it is: it plays, and nothing of it is lost.
+// beside it (".NAME.part"), synced to the disk, renamed over it, and the folder synced. If that
+// rewrite cannot be made (a full disk), the fragmented file stays as it is: it plays, and nothing
+// of it is lost. Every write asks the simulated disk first (foundation/SimulatedDisk.h).
 #pragma once
 
 #include "platform/audio/engine/Expected.h"
@@ -29,6 +30,17 @@ Status openOutput(AVFormatContext* format, const std::string& path);
 // Writes out what the buffer holds and closes the file; the first failure of any write or of
 // the close. Does nothing when no output is open.
 Status closeOutput(AVFormatContext* format);
+
+// The errno of the first write to `path` that the disk refused since openOutput opened it (ENOSPC
+// for a full disk), or 0; asking forgets it. A writer's first failure ends what reaches its file,
+// so this tells a recording cut short from one whose ending alone could not be made.
+int takeWriteFailure(const std::string& path);
+
+// Writes out what the buffer holds and syncs the file's bytes to the disk (fsync).
+Status syncOutput(AVFormatContext* format);
+// Removes a file this module made (a recording that could not start), giving its bytes back to
+// the simulated disk.
+void removeOutputFile(const std::string& path);
 
 // The longest stretch of media a fragment holds before the next one is cut.
 inline constexpr double kFragmentSeconds = 0.5;

@@ -725,7 +725,7 @@ TEST_F(MemosOnSmallDisk, AMemoThatFillsTheDiskIsSavedPlayableUpToWhereTheDiskFil
 }
 
 TEST_F(MemosOnSmallDisk, RenameAndDeleteOnAReadOnlyDiskLeaveListFilesAndRemindersAsTheyWere) {
-    const std::string rename = "toolbar edit\nalert-type Moved\nalert-tap Rename\n";
+    const std::string rename = "toolbar edit\nalert-type Moved\nalert-tap Rename\nalert-tap OK\n";
     auto r = runOnSmallDisk(sim, prefix,
                             kSetUp +
                                 "press 160 284 1s\nalert-type Kept\nalert-tap Yes\n"
@@ -734,7 +734,8 @@ TEST_F(MemosOnSmallDisk, RenameAndDeleteOnAReadOnlyDiskLeaveListFilesAndReminder
                                 listCopies("before"),
                             "mic tone 440 -20\nboot\nwait 500ms\n" + kOpenMemoPage +
                                 "dump {page}\nrow-select 0\n" + rename + "row-select 1\n" + rename +
-                                "dump {renamed}\nrow-delete 0\nrow-delete 1\n" +
+                                "dump {renamed}\nrow-delete 0\nalert-tap OK\n"
+                                "row-delete 1\nalert-tap OK\n" +
                                 "dump {deleted}\nrespring\nwait 500ms\n" + kOpenMemoPage +
                                 "dump {respring}\n" + listCopies("after"),
                             true);
@@ -753,10 +754,10 @@ TEST_F(MemosOnSmallDisk, RenameAndDeleteOnAReadOnlyDiskLeaveListFilesAndReminder
     std::size_t renames = 0, deletes = 0;
     for (const auto& l : deleted["log"]) {
         const std::string t = l["text"];
-        // The lists are written before the file moves, so their write is what fails first.
-        renames +=
-            t.rfind("Could not rename ", 0) == 0 && t.ends_with("the lists were not written");
-        deletes += t.rfind("Could not delete ", 0) == 0;
+        // The rename's record is written before anything else, so its write is what fails
+        // first; each refusal is told in an alert.
+        renames += t.rfind("Cannot Rename: ", 0) == 0 && t.find("Read-only") != std::string::npos;
+        deletes += t.rfind("Cannot Delete: ", 0) == 0 && t.find("Read-only") != std::string::npos;
     }
     EXPECT_EQ(renames, 2u);
     EXPECT_EQ(deletes, 2u);

@@ -8,6 +8,7 @@
 #include "platform/audio/engine/NoiseSource.h"
 #include "platform/audio/engine/ToneSource.h"
 #include "platform/audio/RecorderSettings.h"
+#include "platform/foundation/SimulatedDisk.h"
 
 #include <cmath>
 #include <filesystem>
@@ -319,6 +320,82 @@ TEST_F(RecorderTest, UnusableURLsAndSettingsGiveNoRecorderAndAnError) {
     // And no settings at all are the defaults.
     EXPECT_TRUE(AVAudioRecorder::initWithURL(NSURL::fileURLWithPath("/var/mobile/d.m4a"), nullptr,
                                              nullptr));
+}
+
+// Files of this process that are open but no longer have a name under the folder: what a
+// recorder would be writing into if a rewrite had unlinked its file.
+std::vector<std::string> unlinkedOpenFilesUnder(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
+        if (!ec && target.rfind(folder, 0) == 0 && target.ends_with(" (deleted)"))
+            found.push_back(target);
+    }
+    return found;
+}
+
+std::size_t recorderLogLines() {
+    std::size_t n = 0;
+    for (const auto& line : foundation::SystemLog::shared().lines())
+        n += line.text.rfind("AVAudioRecorder:", 0) == 0;
+    return n;
+}
+
+// The lock screen makes a metering recorder at boot and another at display-on on the same file,
+// while the first still records. The newer one owns the path: the older one's stop never renames
+// over the newer file, nobody writes into an unlinked file, and nothing fails.
+TEST_F(RecorderTest, TheNewestRecorderOnAPathOwnsItWhileAnOlderOneStillRecords) {
+    mic().setSource(std::make_unique<ToneSource>(440.0, -20.0), "tone");
+    const std::string phone = "/var/mobile/Library/Ondaline/sound1.m4a";
+    const std::string folder = std::filesystem::path(host(phone)).parent_path().string();
+    std::filesystem::create_directories(folder);
+    for (const bool olderReleasedFirst : {true, false}) {
+        Ref<AVAudioRecorder> older = recorderAt(phone);
+        recordFor(older, 1.0);
+        Ref<AVAudioRecorder> newer = recorderAt(phone);
+        if (olderReleasedFirst) older.reset();
+        recordFor(newer, 2.0);
+        EXPECT_TRUE(unlinkedOpenFilesUnder(folder).empty()) << olderReleasedFirst;
+        if (older) {
+            EXPECT_TRUE(older->isRecording()) << "it meters on without a file";
+            older->updateMeters();
+            EXPECT_NEAR(older->averagePowerForChannel(0), -20.0, 0.5);
+        }
+        newer->stop();
+        older.reset(); // its stop finds no file of its own to finish
+        EXPECT_EQ(recorderLogLines(), 0u) << olderReleasedFirst;
+        auto decoded = decodeAudioFile(host(phone));
+        ASSERT_TRUE(decoded) << decoded.error();
+        EXPECT_NEAR(decoded->seconds, 2.0, 0.05) << "the newest recording, " << olderReleasedFirst;
+        EXPECT_FALSE(std::filesystem::exists(folder + "/.sound1.m4a.part"));
+    }
+}
+
+// The simulated disk fills mid-recording: the recording keeps what reached the disk and says
+// what cut it; a recording that fits says nothing.
+TEST_F(RecorderTest, ARecordingCutByTheDiskSaysWhyAndOneThatFitsDoesNot) {
+    mic().setSource(std::make_unique<ToneSource>(440.0, -20.0), "tone");
+    foundation::disk::setPartition(host("/var/mobile"));
+    for (const std::uint64_t freeBytes : {std::uint64_t{1'000'000}, std::uint64_t{20'000}}) {
+        const std::string phone = "/var/mobile/Library/cut-" + std::to_string(freeBytes) + ".m4a";
+        foundation::disk::setFreeBytes(freeBytes);
+        Ref<AVAudioRecorder> r = recorderAt(phone);
+        recordFor(r, 10.0);
+        r->stop();
+        auto decoded = decodeAudioFile(host(phone));
+        ASSERT_TRUE(decoded) << decoded.error();
+        if (freeBytes > 100'000) {
+            EXPECT_EQ(r->recordingError(), nullptr);
+            EXPECT_NEAR(decoded->seconds, 10.0, 0.05);
+        } else {
+            ASSERT_NE(r->recordingError(), nullptr);
+            EXPECT_EQ(r->recordingError()->underlyingErrno(), ENOSPC);
+            EXPECT_GT(decoded->seconds, 3.0); // 20 kB at 32 kbit/s is five seconds
+            EXPECT_LT(decoded->seconds, 5.5);
+        }
+    }
+    foundation::disk::reset();
 }
 
 } // namespace
