@@ -1,8 +1,9 @@
 // The simulated phone's Settings app, showing one preference pane.
 //
 // Its list holds one entry per preference-loader file in the device root's
-// "/Library/PreferenceLoader/Preferences" (in name order): the file's `entry` dictionary names
-// the label and the bundle "/Library/PreferenceBundles/<bundle>.bundle". An entry whose file
+// "/Library/PreferenceLoader/Preferences" (in name order; the layout's folders, see
+// preferenceLoaderFolder below): the file's `entry` dictionary names the label and the bundle
+// "/Library/PreferenceBundles/<bundle>.bundle". An entry whose file
 // cannot be read or whose bundle is not installed is left out of the list, with one line in the
 // system log saying why.
 //
@@ -36,6 +37,7 @@
 
 #include "device/settings_app/HostCommands.h"
 #include "device/settings_app/PaneLoader.h"
+#include "platform/foundation/DeviceLayout.h"
 #include "platform/preferences/PSListController.h"
 #include "platform/ui/UIAlertView.h"
 #include "platform/ui/UIWindow.h"
@@ -66,8 +68,14 @@ struct Entry {
     [[nodiscard]] std::string bundlePath() const; // "/Library/PreferenceBundles/<bundle>.bundle"
 };
 
-inline constexpr const char* kPreferenceLoaderFolder = "/Library/PreferenceLoader/Preferences";
-inline constexpr const char* kPreferenceBundlesFolder = "/Library/PreferenceBundles";
+// The preference loader's entries and the panes' bundles, where the device's layout keeps them
+// (platform/foundation/DeviceLayout.h: under /Library, or under /var/jb on a rootless phone).
+inline std::string preferenceLoaderFolder() {
+    return std::string(foundation::DeviceLayout::folders().preferenceLoaderEntries);
+}
+inline std::string preferenceBundlesFolder() {
+    return std::string(foundation::DeviceLayout::folders().preferenceBundles);
+}
 
 // One of the pane's alerts on screen.
 struct Alert {

@@ -9,6 +9,7 @@ void installVideoCommands(Simulator& simulator); // Studio.h: video, caption, sh
 void installDemoCommands(Simulator& simulator);  // DemoMusic.h: mic-demo
 void installMemoCommands(Simulator& simulator);  // MemoCommands.cpp: alerts, tables, share
 void installSettingsCommands(Simulator& simulator); // SettingsCommands.cpp: the Settings app
+void installPackageCommands(Simulator& simulator);  // PackageCommands.cpp: remove, the database
 
 void installExtensions(Simulator& simulator) {
     (void)simulator;
@@ -16,6 +17,7 @@ void installExtensions(Simulator& simulator) {
     installDemoCommands(simulator);
     installMemoCommands(simulator);
     installSettingsCommands(simulator);
+    installPackageCommands(simulator);
 }
 
 } // namespace sim

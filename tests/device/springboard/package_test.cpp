@@ -114,7 +114,7 @@ TEST(AddonPackage, InstallingTheBuiltPackagePutsEachFileWhereThePhoneKeepsIt) {
     testsupport::TempRoot root;
     springboard::InstalledPackage installed;
     const springboard::Status status =
-        springboard::installPackage(kPackage, root.path(), &installed);
+        springboard::installPackage(kPackage, {root.path()}, &installed);
     ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_EQ(installed.name, "com.kestrow.ondaline");
     for (const char* location : kLocations) {
@@ -130,7 +130,7 @@ TEST(AddonPackage, InstallingTheBuiltPackagePutsEachFileWhereThePhoneKeepsIt) {
     // The staged tree the package was built from installs the same files.
     testsupport::TempRoot fromFolder;
     ASSERT_TRUE(
-        springboard::installPackage(ONDALINE_BINARY_DIR "/package/Ondaline", fromFolder.path())
+        springboard::installPackage(ONDALINE_BINARY_DIR "/package/Ondaline", {fromFolder.path()})
             .ok());
     for (const char* location : kLocations)
         EXPECT_TRUE(fs::is_regular_file(fromFolder.host(location))) << location;
@@ -160,7 +160,7 @@ TEST(AddonPackage, APackageThatWouldLeaveTheRootOrHoldsALinkIsRefusedWhole) {
         writeDeb(deb, c.data);
         const fs::path root = scratch.path() / "root";
         fs::create_directories(root);
-        const springboard::Status status = springboard::installPackage(deb, root);
+        const springboard::Status status = springboard::installPackage(deb, {root});
         EXPECT_NE(status.error().find(c.problem), std::string::npos) << status.error();
         EXPECT_NE(status.error().find("nothing was installed"), std::string::npos) << status.error();
         EXPECT_TRUE(fs::is_empty(root));
@@ -171,7 +171,7 @@ TEST(AddonPackage, APackageThatWouldLeaveTheRootOrHoldsALinkIsRefusedWhole) {
     writeDeb(scratch.path() / "good.deb", {{"./Library/ok.txt", AE_IFREG, "ok"}});
     springboard::InstalledPackage installed;
     ASSERT_TRUE(
-        springboard::installPackage(scratch.path() / "good.deb", scratch.path(), &installed).ok());
+        springboard::installPackage(scratch.path() / "good.deb", {scratch.path()}, &installed).ok());
     EXPECT_EQ(installed.name, "test");
     EXPECT_EQ(installed.version, "2");
     EXPECT_TRUE(fs::is_regular_file(scratch.path() / "Library/ok.txt"));
