@@ -1,0 +1,157 @@
+// The add-on's package through ondaline-sim in each of the phone's layouts: the first boot
+// installs the built package of the layout, `install` upgrades it to a newer version (the user's
+// memo and settings byte for byte as they were), `packages` lists it, the script's `remove` takes
+// it out, and after a respring the hooking framework no longer loads it nor the Settings app
+// lists its pane.
+#include "tests/device/sim/SimTool.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+using simtest::SimTool;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct LayoutCase {
+    std::string name;   // --layout
+    std::string prefix; // where the layout keeps the system folders
+    std::string stage;  // the built package's staged tree
+};
+
+const char* const kMemo = "/var/mobile/Library/Ondaline/timers/recordings/Walk.m4a";
+const char* const kSettings =
+    "/var/mobile/Library/Preferences/com.Kestrow.OndalinePreferences.plist";
+
+std::size_t logCount(const json& state, const std::string& text) {
+    std::size_t n = 0;
+    for (const auto& line : state["log"])
+        n += line["text"].get<std::string>().find(text) != std::string::npos;
+    return n;
+}
+
+std::vector<std::string> packageNames(const json& state) {
+    std::vector<std::string> names;
+    for (const auto& p : state["packages"]) names.push_back(p["package"]);
+    return names;
+}
+
+class PackagesRun : public ::testing::TestWithParam<LayoutCase> {
+protected:
+    [[nodiscard]] fs::path device(const std::string& phonePath) const {
+        return tool.file("root") / phonePath.substr(1);
+    }
+    [[nodiscard]] std::string bytes(const std::string& phonePath) const {
+        std::ifstream in(device(phonePath), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    SimTool tool;
+};
+
+} // namespace
+
+TEST_P(PackagesRun, InstalledUpgradedAndRemovedKeepingTheUsersData) {
+    const LayoutCase& l = GetParam();
+    const std::string layout = " --root root --layout " + l.name;
+    const std::string bundle = l.prefix + "/Library/PreferenceBundles/OndalinePreferences.bundle";
+    const std::string addon = l.prefix + "/Library/MobileSubstrate/DynamicLibraries/Ondaline.so";
+
+    // A phone in use: the built package installed by the first boot, a memo saved, a setting.
+    tool.write("use.txt", "mic tone 440 -20\nboot\npref visualizer true\nrespring\nwait 500ms\n"
+                          "press 160 284 1s\nalert-type Walk\nalert-tap Yes\ndump used.json\n");
+    auto r = tool.run("run use.txt --quiet" + layout);
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    const json used = json::parse(tool.read("used.json"));
+    EXPECT_EQ(used["layout"], l.name);
+    EXPECT_EQ(logCount(used, "MobileSubstrate: loaded " + addon), 2u); // boot and respring
+    const std::string memo = bytes(kMemo), settings = bytes(kSettings);
+    ASSERT_FALSE(memo.empty());
+    ASSERT_FALSE(settings.empty());
+
+    // A newer version, without one of the old files and with a new one.
+    fs::copy(l.stage, tool.file("v2"), fs::copy_options::recursive);
+    std::string control = tool.read("v2/DEBIAN/control");
+    std::smatch version;
+    ASSERT_TRUE(std::regex_search(control, version, std::regex("Version: (\\S+)")));
+    const std::string older = version[1], newer = older + ".1";
+    control.replace(version.position(1), older.size(), newer);
+    tool.write("v2/DEBIAN/control", control);
+    fs::remove(tool.file("v2" + bundle + "/help/usage.md"));
+    tool.write("v2" + bundle + "/help/changes.md", "what changed");
+    r = tool.run("install v2" + layout);
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_NE(r.out.find("upgraded com.kestrow.ondaline from " + older + " to " + newer),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(fs::exists(device(bundle + "/help/usage.md")));
+    EXPECT_TRUE(fs::is_regular_file(device(bundle + "/help/changes.md")));
+    EXPECT_EQ(bytes(kMemo), memo);
+    EXPECT_EQ(bytes(kSettings), settings);
+
+    // Listed by the root's database, whose layout `packages` finds by itself.
+    r = tool.run("packages --root root");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("ii  com.kestrow.ondaline +" +
+                                                    std::regex_replace(newer, std::regex("\\."), "\\.") +
+                                                    " ")))
+        << r.out;
+
+    // Removed while the phone runs: still loaded until the respring, then gone.
+    tool.write("remove.txt", "boot\nremove com.kestrow.ondaline\ndump before.json\nrespring\n"
+                             "dump after.json\n");
+    r = tool.run("run remove.txt --quiet --package none" + layout);
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    const json before = json::parse(tool.read("before.json"));
+    const json after = json::parse(tool.read("after.json"));
+    EXPECT_EQ(logCount(before, "MobileSubstrate: loaded " + addon), 1u);
+    EXPECT_EQ(logCount(after, "MobileSubstrate: loaded"), 1u) << "loaded again after the respring";
+    EXPECT_EQ(logCount(after, "dpkg: removed com.kestrow.ondaline " + newer), 1u);
+    EXPECT_TRUE(after["settings"]["entries"].empty()) << after["settings"].dump();
+    for (const std::string& name : packageNames(after)) EXPECT_NE(name, "com.kestrow.ondaline");
+    EXPECT_EQ(packageNames(after).size(), 2u); // the phone's own
+    for (const std::string& gone : {addon, bundle + "/OndalinePreferences", bundle})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(device(gone)))) << gone;
+    EXPECT_EQ(bytes(kMemo), memo);
+    EXPECT_EQ(bytes(kSettings), settings);
+
+    // The subcommand removes as the script command does; a second time there is nothing to remove.
+    ASSERT_EQ(tool.run("install v2" + layout).exitCode, 0);
+    r = tool.run("remove com.kestrow.ondaline --root root");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_NE(r.out.find(addon), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(device(addon)));
+    r = tool.run("remove com.kestrow.ondaline --root root");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.errors.find("it is not installed"), std::string::npos) << r.errors;
+    EXPECT_EQ(bytes(kMemo), memo);
+}
+
+// Each layout refuses the other's build of the package, before anything is written.
+TEST_P(PackagesRun, ThePackageOfTheOtherLayoutIsRefused) {
+    const LayoutCase& l = GetParam();
+    const std::string other = l.name == "rootful" ? "rootless" : "rootful";
+    const std::string deb = std::string(ONDALINE_BINARY_DIR) + "/lib/ondaline/Ondaline" +
+                            (other == "rootless" ? "-rootless" : "") + ".deb";
+    auto r = tool.run("install " + deb + " --root root --layout " + l.name);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.errors.find("it is built for the " + other + " layout"), std::string::npos)
+        << r.errors;
+    EXPECT_NE(r.errors.find("this device's layout is " + l.name + "; nothing was installed"),
+              std::string::npos)
+        << r.errors;
+    EXPECT_FALSE(fs::exists(tool.file("root/Library/MobileSubstrate/DynamicLibraries/Ondaline.so")));
+    EXPECT_FALSE(fs::exists(tool.file("root/var/jb/usr/lib/TweakInject/Ondaline.so")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, PackagesRun,
+    ::testing::Values(LayoutCase{"rootful", "", ONDALINE_BINARY_DIR "/package/Ondaline"},
+                      LayoutCase{"rootless", "/var/jb",
+                                 ONDALINE_BINARY_DIR "/package/Ondaline-rootless"}),
+    [](const ::testing::TestParamInfo<LayoutCase>& layoutCase) { return layoutCase.param.name; });
