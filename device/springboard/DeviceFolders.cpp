@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DeviceLayout.h"
 #include "platform/foundation/DeviceRoot.h"
+#include "platform/foundation/SystemLog.h"
 
 #include <filesystem>
 #include <system_error>
@@ -39,9 +40,7 @@ Status makeAddonFolderLink(const DeviceTree& tree, const foundation::SystemFolde
     return {};
 }
 
-} // namespace
-
-Status makeDeviceFolders(const DeviceTree& tree) {
+Status makeFolders(const DeviceTree& tree) {
     for (const char* folder : kStandardFolders)
         if (Status s = makeFolder(tree, folder); !s) return s;
     const foundation::SystemFolders& folders = tree.folders();
@@ -53,12 +52,24 @@ Status makeDeviceFolders(const DeviceTree& tree) {
     for (std::string_view folder :
          {folders.preferenceLoaderEntries, folders.preferenceBundles, folders.packageDatabase})
         if (Status s = makeFolder(tree, folder); !s) return s;
-    if (Status s = makeFolder(tree, std::string(folders.packageDatabase) + "/info"); !s) return s;
+    return makeFolder(tree, std::string(folders.packageDatabase) + "/info");
+}
+
+} // namespace
+
+Status makeDeviceFolders(const DeviceTree& tree) {
+    if (Status s = makeFolders(tree); !s) return s;
     return recordSystemPackages(tree);
 }
 
 Status makeStandardFolders() {
-    return makeDeviceFolders({foundation::DeviceRoot::get(), foundation::DeviceLayout::get()});
+    const DeviceTree tree{foundation::DeviceRoot::get(), foundation::DeviceLayout::get()};
+    if (Status s = makeFolders(tree); !s) return s;
+    // A package database that does not read keeps no phone from booting; the package manager
+    // refuses to work on it, saying why, when it is asked to.
+    if (Status s = recordSystemPackages(tree); !s)
+        foundation::SystemLog::shared().write("dpkg: " + s.error());
+    return {};
 }
 
 } // namespace springboard

@@ -26,11 +26,13 @@ inline constexpr std::array<const char*, 7> kStandardFolders = {
     "/var/tmp",
 };
 
-// Makes every standard and system folder of the device root and layout set for the process; the
-// first that cannot be made is reported.
+// Makes every standard and system folder of the device root and layout set for the process (the
+// boot's step); the first that cannot be made is reported. A package database that does not read
+// is one line in the system log.
 Status makeStandardFolders();
 
-// The same for a given root and layout.
+// The same for a given root and layout, with the database's failure reported too (the package
+// manager's first step).
 Status makeDeviceFolders(const DeviceTree& tree);
 
 } // namespace springboard

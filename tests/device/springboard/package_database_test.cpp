@@ -39,6 +39,7 @@ TEST(ControlFile, ReadsControlFilesAsTheEcosystemWritesThem) {
         {"mixed case", "PACKAGE: com.a.b\nVeRsIoN: 1.2\n", "version", "1.2"},
         {"trailing blanks", "Package: com.a.b   \nVersion: 1.2 \t\n", "Version", "1.2"},
         {"CRLF", "Package: com.a.b\r\nVersion: 1.2\r\n", "Version", "1.2"},
+        {"only blanks and carriage returns", "Package: a\nTag: \r\r\n", "Tag", ""},
         {"no blank after the colon", "Package:com.a.b\nVersion:1.2\n", "Package", "com.a.b"},
         {"continuation lines", "Package: a\nDescription: short\n long one  \n .\n two\n",
          "Description", "short\n long one\n .\n two"},
@@ -236,4 +237,23 @@ TEST(PackageDatabase, APackageIsInstalledUpgradedAndRemovedInBothLayouts) {
         EXPECT_NE(springboard::removePackage("preferenceloader", tree).error().find("essential"),
                   std::string::npos);
     }
+}
+
+// A status file that does not read is reported with its line, by every step that needs the
+// database; the boot's folder setup only logs it, so the phone still boots.
+TEST(PackageDatabase, AnUnreadableStatusFileIsReportedNotGuessedAt) {
+    testsupport::TempRoot scratch;
+    scratch.write("/var/lib/dpkg/status", "Package: a\nStatus: install ok installed\nnot a field\n");
+    const springboard::DeviceTree tree{scratch.path()};
+    ASSERT_TRUE(springboard::makeStandardFolders().ok());
+    const std::string problem = "status does not read (line 3: 'not a field'";
+    EXPECT_NE(springboard::makeDeviceFolders(tree).error().find(problem), std::string::npos);
+    debtest::writeDeb(scratch.path() / "t.deb", "Package: t\nVersion: 1\n",
+                      {{"./Library/t.txt", AE_IFREG, "t"}});
+    const springboard::Status installed = springboard::installPackage(scratch.path() / "t.deb", tree);
+    EXPECT_NE(installed.error().find(problem), std::string::npos) << installed.error();
+    EXPECT_FALSE(fs::exists(scratch.host("/Library/t.txt")));
+    EXPECT_NE(springboard::removePackage("a", tree).error().find(problem), std::string::npos);
+    EXPECT_EQ(scratch.read("/var/lib/dpkg/status"),
+              "Package: a\nStatus: install ok installed\nnot a field\n");
 }
