@@ -25,6 +25,8 @@ struct LayoutCase {
     std::string stage;  // the built package's staged tree
 };
 
+void PrintTo(const LayoutCase& layout, std::ostream* os) { *os << layout.name; }
+
 const char* const kMemo = "/var/mobile/Library/Ondaline/timers/recordings/Walk.m4a";
 const char* const kSettings =
     "/var/mobile/Library/Preferences/com.Kestrow.OndalinePreferences.plist";
@@ -147,6 +149,37 @@ TEST_P(PackagesRun, ThePackageOfTheOtherLayoutIsRefused) {
         << r.errors;
     EXPECT_FALSE(fs::exists(tool.file("root/Library/MobileSubstrate/DynamicLibraries/Ondaline.so")));
     EXPECT_FALSE(fs::exists(tool.file("root/var/jb/usr/lib/TweakInject/Ondaline.so")));
+}
+
+// A device root on a disk of 1 MiB (a tmpfs in a private mount namespace; skipped where none can
+// be had): the built package needs more, so it is refused before any of its files is written.
+TEST_P(PackagesRun, APackageTheDiskHasNoRoomForIsRefusedBeforeAnythingIsWritten) {
+    const LayoutCase& l = GetParam();
+    std::string prefix;
+    for (const char* candidate : {"unshare --mount --propagation private",
+                                  "unshare --user --map-root-user --mount --propagation private"})
+        if (std::system((std::string(candidate) + " true 2>/dev/null").c_str()) == 0) {
+            prefix = candidate;
+            break;
+        }
+    if (prefix.empty()) GTEST_SKIP() << "no private mount namespace here, so no small disk";
+    const std::string deb = std::string(ONDALINE_BINARY_DIR) + "/lib/ondaline/Ondaline" +
+                            (l.name == "rootless" ? "-rootless" : "") + ".deb";
+    fs::create_directories(tool.file("root"));
+    tool.write("disk.sh", "mount -t tmpfs -o size=1m ondaline root || exit 3\n" +
+                              std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim install " +
+                              deb + " --root root --layout " + l.name + "\necho exit=$?\n"
+                              "find root -type f | sort\n");
+    simtest::ToolRun r;
+    const std::string dir = tool.dir().string();
+    r.exitCode = std::system(("cd '" + dir + "' && " + prefix + " sh disk.sh >out.txt 2>err.txt").c_str());
+    r.out = tool.read("out.txt");
+    r.errors = tool.read("err.txt");
+    ASSERT_NE(r.out.find("exit=1"), std::string::npos) << r.out << r.errors;
+    EXPECT_NE(r.errors.find("on the device's disk, which has"), std::string::npos) << r.errors;
+    EXPECT_NE(r.errors.find("nothing was installed"), std::string::npos) << r.errors;
+    EXPECT_EQ(r.out.find("Ondaline"), std::string::npos) << r.out;  // neither a file nor a .dpkg-new
+    EXPECT_NE(r.out.find("/lib/dpkg/status"), std::string::npos) << r.out; // the phone's own
 }
 
 INSTANTIATE_TEST_SUITE_P(
