@@ -328,10 +328,11 @@ struct Plan {
     std::uint64_t needed = 0;        // bytes on disk the files take
 };
 
+// The layout the Architecture field names: each layout's own; nothing for another (a package
+// for the build machine, "all").
 std::optional<Layout> declaredLayout(const std::string& architecture) {
-    if (architecture == "iphoneos-arm64" || architecture == "iphoneos-arm64e")
-        return Layout::Rootless;
-    if (architecture == "iphoneos-arm") return Layout::Rootful;
+    for (Layout layout : {Layout::Rootful, Layout::Rootless})
+        if (architecture == foundation::systemFolders(layout).packageArchitecture) return layout;
     return std::nullopt;
 }
 
@@ -350,8 +351,9 @@ std::optional<Layout> layoutOfPackage(const ControlParagraph& control, const Sca
 }
 
 std::string layoutMarks(Layout layout) {
-    return layout == Layout::Rootless ? "Architecture iphoneos-arm64, its files under /var/jb"
-                                      : "Architecture iphoneos-arm, its files outside /var/jb";
+    const std::string rootless(foundation::systemFolders(Layout::Rootless).prefix);
+    return "Architecture " + std::string(foundation::systemFolders(layout).packageArchitecture) +
+           ", its files " + (layout == Layout::Rootless ? "under " : "outside ") + rootless;
 }
 
 // The warnings for the package's relationships that no installed package satisfies.
@@ -471,8 +473,8 @@ Status plan(const Scanned& scanned, const DeviceTree& tree, const fs::path& cano
             return Error{"'/" + e.relative + "' lies in the package database"};
         if (tree.layout == Layout::Rootless && !e.folder && !isUserData(e.relative) &&
             !isUnder(e.relative, rootlessPrefix))
-            return Error{"'/" + e.relative + "' lies outside /var/jb, where a rootless package "
-                         "keeps its files"};
+            return Error{"'/" + e.relative + "' lies outside /" + std::string(rootlessPrefix) +
+                         ", where a rootless package keeps its files"};
         if (!pathStaysInside(canonicalRoot, e.folder ? target : target.parent_path()))
             return Error{"'/" + e.relative + "' leads through a link out of the device root"};
         if (e.folder && fs::exists(there) && !fs::is_directory(there))

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,34 @@ TEST(AddonPackage, ThePathsAPackageWritesStayInsideTheRootAndItsOwnFiles) {
     ASSERT_TRUE(db.ok()) << db.error();
     ASSERT_EQ(db->installedPackages().size(), 1u);
     EXPECT_EQ(db->installedPackages()[0]->get("Package"), "owner");
+
+    // A list is outside input too: removing the package follows none of its lines out of the
+    // root, through a link, or into the user's data.
+    std::ofstream(outside / "victim") << "keep";
+    scratch.write("/root/var/mobile/Library/Preferences/p.plist", "the user's");
+    std::ofstream(root / "var/lib/dpkg/info/owner.list", std::ios::app)
+        << "/../outside/victim\n/Library/Escape/victim\n/var/mobile/Library/Preferences/p.plist\n"
+           "relative/path\n";
+    springboard::RemovedPackage removed;
+    ASSERT_TRUE(springboard::removePackage("owner", tree, &removed).ok());
+    EXPECT_EQ(removed.files, std::vector<std::string>{"/Library/owned.txt"});
+    EXPECT_TRUE(fs::exists(outside / "victim"));
+    EXPECT_EQ(scratch.read("/root/var/mobile/Library/Preferences/p.plist"), "the user's");
+}
+
+// A rootless package keeps its files under /var/jb; one that does not is refused.
+TEST(AddonPackage, ARootlessPackageWithAFileOutsideVarJbIsRefused) {
+    testsupport::TempRoot scratch;
+    const fs::path root = scratch.path() / "root";
+    fs::create_directories(root);
+    debtest::writeDeb(scratch.path() / "t.deb",
+                      "Package: t\nVersion: 1\nArchitecture: iphoneos-arm64\n",
+                      {{"./var/jb/Library/ok.txt", AE_IFREG, "ok"}, {"./Library/x", AE_IFREG, "x"}});
+    const springboard::Status status =
+        springboard::installPackage(scratch.path() / "t.deb", {root, foundation::Layout::Rootless});
+    EXPECT_NE(status.error().find("'/Library/x' lies outside /var/jb"), std::string::npos)
+        << status.error();
+    EXPECT_TRUE(fs::is_empty(root));
 }
 
 // Packages far larger on the phone than as files: too many members, too many bytes unpacked, or
