@@ -133,55 +133,56 @@ Status readSmall(const DataReader& read, std::uint64_t size, std::size_t limit, 
     }
 }
 
-Status walkTar(archive* outer, const Visitor& visit) {
+// Reads the tar that the outer archive's current member streams and calls `each` for every
+// header, with the tar to read the member's data from; `what` names the tar in messages.
+Status forEachTarHeader(archive* outer, const char* what,
+                        const std::function<Status(archive*, archive_entry*)>& each) {
     NestedStream stream;
     ArchivePtr tar = openNestedTar(outer, stream);
-    if (!tar) return Error{"its data archive does not open"};
+    if (!tar) return Error{std::string("its ") + what + " does not open"};
     archive_entry* header = nullptr;
     for (;;) {
         const int r = archive_read_next_header(tar.get(), &header);
         if (r == ARCHIVE_EOF) return {};
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Error{archiveError(tar.get())};
+        if (Status s = each(tar.get(), header); !s) return s;
+    }
+}
+
+std::uint64_t memberSize(archive_entry* header) {
+    const la_int64_t size = archive_entry_size(header);
+    return size > 0 ? static_cast<std::uint64_t>(size) : 0;
+}
+
+Status walkTar(archive* outer, const Visitor& visit) {
+    return forEachTarHeader(outer, "data archive", [&](archive* tar, archive_entry* header) -> Status {
         const char* rawName = archive_entry_pathname(header);
         const std::string name = rawName ? rawName : "";
         const std::optional<std::string> relative = plainRelative(name);
         if (!relative) return Error{"the file name '" + name + "' leads out of the device root"};
-        if (relative->empty()) continue;
+        if (relative->empty()) return {};
         Entry entry;
         entry.relative = *relative;
         entry.mode = archive_entry_perm(header) & 0755;
         const bool hardLink = archive_entry_hardlink(header) != nullptr;
-        if (archive_entry_filetype(header) == AE_IFDIR && !hardLink) {
+        if (archive_entry_filetype(header) == AE_IFDIR && !hardLink)
             entry.folder = true;
-        } else if (archive_entry_filetype(header) == AE_IFREG && !hardLink) {
-            const la_int64_t size = archive_entry_size(header);
-            entry.size = size > 0 ? static_cast<std::uint64_t>(size) : 0;
-        } else {
+        else if (archive_entry_filetype(header) == AE_IFREG && !hardLink)
+            entry.size = memberSize(header);
+        else
             return Error{"'" + name + "' is a link, a FIFO or a device file, which are not installed"};
-        }
-        if (Status s = visit(entry, archiveReader(tar.get())); !s) return s;
-    }
+        return visit(entry, archiveReader(tar));
+    });
 }
 
 Status readControlTar(archive* outer, std::string& control) {
-    NestedStream stream;
-    ArchivePtr tar = openNestedTar(outer, stream);
-    if (!tar) return Error{"its control archive does not open"};
-    archive_entry* header = nullptr;
-    for (;;) {
-        const int r = archive_read_next_header(tar.get(), &header);
-        if (r == ARCHIVE_EOF) return {};
-        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Error{archiveError(tar.get())};
+    return forEachTarHeader(outer, "control archive", [&](archive* tar, archive_entry* header) -> Status {
         const char* rawName = archive_entry_pathname(header);
         const auto relative = plainRelative(rawName ? rawName : "");
-        if (relative && *relative == "control" && archive_entry_filetype(header) == AE_IFREG) {
-            const la_int64_t size = archive_entry_size(header);
-            if (Status s = readSmall(archiveReader(tar.get()), size > 0 ? size : 0,
-                                     kLargestControlFile, control);
-                !s)
-                return s;
-        }
-    }
+        if (relative && *relative == "control" && archive_entry_filetype(header) == AE_IFREG)
+            return readSmall(archiveReader(tar), memberSize(header), kLargestControlFile, control);
+        return {};
+    });
 }
 
 // Visits the data members of a .deb in order; reads the control file into `control` when given.
