@@ -66,12 +66,16 @@ TEST_P(PackagesRun, InstalledUpgradedAndRemovedKeepingTheUsersData) {
 
     // A phone in use: the built package installed by the first boot, a memo saved, a setting.
     tool.write("use.txt", "mic tone 440 -20\nboot\npref visualizer true\nrespring\nwait 500ms\n"
-                          "press 160 284 1s\nalert-type Walk\nalert-tap Yes\ndump used.json\n");
+                          "press 160 284 1s\nalert-type Walk\nalert-tap Yes\nsettings open\n"
+                          "dump used.json\n");
     auto r = tool.run("run use.txt --quiet" + layout);
     ASSERT_EQ(r.exitCode, 0) << r.errors;
     const json used = json::parse(tool.read("used.json"));
     EXPECT_EQ(used["layout"], l.name);
     EXPECT_EQ(logCount(used, "MobileSubstrate: loaded " + addon), 2u); // boot and respring
+    // The Settings app finds the entry and opens the pane from the layout's folders.
+    ASSERT_EQ(used["settings"]["entries"].size(), 1u) << used["settings"].dump();
+    EXPECT_EQ(used["settings"]["open"], true);
     const std::string memo = bytes(kMemo), settings = bytes(kSettings);
     ASSERT_FALSE(memo.empty());
     ASSERT_FALSE(settings.empty());
