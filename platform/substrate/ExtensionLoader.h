@@ -1,9 +1,8 @@
 // The hooking framework's loader: what runs at the start of a process on the phone and loads the
 // add-ons meant for it.
 //
-// `loadAll` looks at every library in the add-on folder that the device's layout names
-// (platform/foundation/DeviceLayout.h: "/Library/MobileSubstrate/DynamicLibraries", or its rootless
-// place under /var/jb; under the device root), in name order, and loads each one whose filter "<name>.plist" beside it
+// `loadAll` looks at every library in the add-on folder "/Library/MobileSubstrate/DynamicLibraries"
+// (under the device root), in name order, and loads each one whose filter "<name>.plist" beside it
 // matches the process (Filter.h). A library without a filter, or with one that cannot be read, is
 // skipped with one line in the system log naming it; so is one that cannot be loaded. `unloadAll`
 // unloads them in the reverse order, checking that each is really gone, so a process restart loads
@@ -20,6 +19,10 @@
 #include <vector>
 
 namespace substrate {
+
+// The add-on folder is the one the device's layout names (platform/foundation/DeviceLayout.h):
+// "/Library/MobileSubstrate/DynamicLibraries" on a rootful phone, its place under /var/jb on a
+// rootless one.
 
 // The file name ending of the add-on libraries in that folder.
 inline constexpr const char* kLibrarySuffix = ".so";
