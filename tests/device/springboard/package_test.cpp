@@ -285,3 +285,24 @@ TEST(AddonPackage, ALargeMemberStreamsToDisk) {
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 16 * 1024) << "KiB of peak memory";
     EXPECT_FALSE(fs::exists(root / "Library/large.bin.dpkg-new"));
 }
+
+// The compressions the ecosystem's packages use (xz by the common toolchain, zstd by current
+// repositories, none), as dpkg-deb writes them, all install.
+TEST(AddonPackage, PackagesInEveryCompressionDpkgDebWritesInstall) {
+    for (const char* compression : {"xz", "zstd", "none"}) {
+        SCOPED_TRACE(compression);
+        testsupport::TempRoot scratch;
+        const fs::path deb = scratch.path() / "o.deb";
+        ASSERT_EQ(std::system(("dpkg-deb --root-owner-group -Z" + std::string(compression) +
+                               " --build " ONDALINE_BINARY_DIR "/package/Ondaline " + deb.string() +
+                               " >/dev/null")
+                                  .c_str()),
+                  0);
+        const fs::path root = scratch.path() / "root";
+        fs::create_directories(root);
+        const springboard::Status status = springboard::installPackage(deb, {root});
+        ASSERT_TRUE(status.ok()) << status.error();
+        for (const char* location : kLocations)
+            EXPECT_TRUE(fs::is_regular_file(root / (location + 1))) << location;
+    }
+}
