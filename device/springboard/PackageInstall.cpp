@@ -672,6 +672,8 @@ Status installPackage(const fs::path& package, const DeviceTree& tree, Installed
         }
         touched.insert(target.parent_path());
     }
+    // The folders made for the package are entries of their parents too.
+    for (const fs::path& folder : staging.folders) touched.insert(folder.parent_path());
     for (const fs::path& folder : touched) syncFolder(folder);
     for (std::size_t i = 0; i < scanned.entries.size(); ++i)
         if (!scanned.entries[i].folder && !planned.keep[i])

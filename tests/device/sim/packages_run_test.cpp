@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 using simtest::SimTool;
 
@@ -192,3 +193,57 @@ INSTANTIATE_TEST_SUITE_P(
                       LayoutCase{"rootless", "/var/jb",
                                  ONDALINE_BINARY_DIR "/package/Ondaline-rootless"}),
     [](const ::testing::TestParamInfo<LayoutCase>& layoutCase) { return layoutCase.param.name; });
+
+// What install writes is on disk before it is relied on, read with strace (skipped where strace
+// is not installed): each file flushed before its rename into place, then its folder; the
+// database's list and status each written under a temporary name, flushed, renamed, and their
+// folder flushed after the rename.
+TEST(PackagesDurability, InstallFlushesEachFileAndTheDatabaseBeforeAndAfterItsRename) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    SimTool tool;
+    const std::string dir = tool.dir().string();
+    const std::string command = "cd '" + dir + "' && strace -f -o trace.txt -e trace=openat,fsync,rename " +
+                                std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim install " +
+                                ONDALINE_BINARY_DIR + "/lib/ondaline/Ondaline.deb --root root >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::vector<std::string> lines;
+    std::istringstream trace(tool.read("trace.txt"));
+    for (std::string line; std::getline(trace, line);) lines.push_back(line);
+    // The index of the first line at or after `from` that matches.
+    auto find = [&](std::size_t from, const std::string& pattern) {
+        const std::regex re(pattern);
+        for (std::size_t i = from; i < lines.size(); ++i)
+            if (std::regex_search(lines[i], re)) return i;
+        return lines.size();
+    };
+    // "openat(... "PATH", ...) = FD" gives FD; an fsync of that FD must come before `before` and
+    // before the number is handed out again.
+    auto flushedBetween = [&](std::size_t opened, std::size_t before) {
+        std::smatch fd;
+        if (opened >= lines.size() || !std::regex_search(lines[opened], fd, std::regex("= (\\d+)$")))
+            return false;
+        const std::size_t reused = find(opened + 1, "openat\\(.*= " + fd[1].str() + "$");
+        return find(opened, "fsync\\(" + fd[1].str() + "\\)") < std::min(before, reused);
+    };
+    const std::string so = "root/Library/MobileSubstrate/DynamicLibraries/Ondaline.so";
+    const std::size_t written = find(0, "openat\\(.*\"" + so + "\\.dpkg-new\"");
+    const std::size_t moved = find(written, "rename\\(\"" + so + "\\.dpkg-new\", \"" + so + "\"\\)");
+    ASSERT_LT(moved, lines.size()) << tool.read("trace.txt");
+    EXPECT_TRUE(flushedBetween(written, moved));
+    const std::size_t folder =
+        find(moved, "openat\\(.*\"root/Library/MobileSubstrate/DynamicLibraries\", O_RDONLY[^)]*O_DIRECTORY");
+    EXPECT_LT(folder, lines.size());
+    EXPECT_TRUE(flushedBetween(folder, lines.size()));
+    for (const std::string name : {"info/com.kestrow.ondaline.list", "status"}) {
+        SCOPED_TRACE(name);
+        const std::string path = "root/var/lib/dpkg/" + name;
+        const std::string temporary = std::regex_replace(path, std::regex("[^/]+$"), "\\.$&\\.tmp-");
+        const std::size_t opened = find(0, "openat\\(.*\"" + temporary);
+        const std::size_t renamed = find(opened, "rename\\(\"" + temporary + "[^\"]*\", \"" + path + "\"\\)");
+        ASSERT_LT(renamed, lines.size());
+        EXPECT_TRUE(flushedBetween(opened, renamed));
+        const std::string parent = path.substr(0, path.rfind('/'));
+        const std::size_t parentOpened = find(renamed, "openat\\(.*\"" + parent + "\", O_RDONLY[^)]*O_DIRECTORY");
+        EXPECT_TRUE(flushedBetween(parentOpened, lines.size()));
+    }
+}
