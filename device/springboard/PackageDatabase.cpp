@@ -92,9 +92,12 @@ foundation::Expected<PackageDatabase> PackageDatabase::open(const DeviceTree& tr
     PackageDatabase db(tree);
     std::error_code ec;
     const fs::path canonicalRoot = fs::canonical(tree.root, ec);
-    if (ec || !pathStaysInside(canonicalRoot, tree.host(db.phoneFolder() + "/info/x")))
+    if (ec)
+        return Error{"the device root " + tree.root.string() + " cannot be used (" + ec.message() +
+                     ")"};
+    if (!pathStaysInside(canonicalRoot, tree.host(db.phoneFolder() + "/info/x")))
         return Error{"the package database " + db.phoneFolder() +
-                     " leads through a link out of the device root (or the root is not usable)"};
+                     " leads through a link out of the device root"};
     const fs::path status = tree.host(db.phoneFolder() + "/status");
     auto text = readText(status);
     if (!text) return Error{"the package database cannot be read: " + text.error()};

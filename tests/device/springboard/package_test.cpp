@@ -207,6 +207,18 @@ TEST(AddonPackage, ThePathsAPackageWritesStayInsideTheRootAndItsOwnFiles) {
     EXPECT_EQ(removed.files, std::vector<std::string>{"/Library/owned.txt"});
     EXPECT_TRUE(fs::exists(outside / "victim"));
     EXPECT_EQ(scratch.read("/root/var/mobile/Library/Preferences/p.plist"), "the user's");
+
+    // Nor does the database itself lead out: a root whose /var/lib is a link outside is refused.
+    const fs::path linked = scratch.path() / "linked";
+    fs::create_directories(linked / "var");
+    fs::create_directory_symlink(outside, linked / "var/lib");
+    fs::remove(outside / "victim");
+    const springboard::Status status =
+        springboard::installPackage(scratch.path() / "owner.deb", {linked});
+    EXPECT_NE(status.error().find("the package database /var/lib/dpkg leads through a link out"),
+              std::string::npos)
+        << status.error();
+    EXPECT_TRUE(fs::is_empty(outside));
 }
 
 // A rootless package keeps its files under /var/jb; one that does not is refused.
