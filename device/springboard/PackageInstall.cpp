@@ -30,6 +30,8 @@ constexpr std::size_t kLargestControlFile = std::size_t{1} << 20;
 // Room left beside the files for the database's writes.
 constexpr std::uint64_t kDatabaseRoom = std::uint64_t{1} << 20;
 constexpr const char* kStagedSuffix = ".dpkg-new";
+// The longest path a phone's file system takes (PATH_MAX).
+constexpr std::size_t kLongestName = 4096;
 
 struct ArchiveFree {
     void operator()(archive* a) const { archive_read_free(a); }
@@ -409,6 +411,9 @@ Status scan(const fs::path& package, bool isFolder, const InstallLimits& limits,
                            if (e.size > limits.maxUnpackedBytes - out.bytes)
                                return Error{"it unpacks to more than " +
                                             mebibytes(limits.maxUnpackedBytes)};
+                           if (e.relative.size() > kLongestName)
+                               return Error{"it holds a name longer than " +
+                                            std::to_string(kLongestName) + " bytes"};
                            if (!seen.insert(e.relative).second)
                                return Error{"it holds '" + e.relative + "' twice"};
                            out.bytes += e.size;

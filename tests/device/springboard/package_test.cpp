@@ -178,6 +178,9 @@ TEST(AddonPackage, ThePathsAPackageWritesStayInsideTheRootAndItsOwnFiles) {
         {"no version", "Package: t\n", {{"./Library/a.txt", AE_IFREG, "a"}}, "has no Version"},
         {"twice", "Package: t\nVersion: 1\n",
          {{"./Library/a.txt", AE_IFREG, "a"}, {"Library/a.txt", AE_IFREG, "b"}}, "twice"},
+        {"a name longer than a path can be", "Package: t\nVersion: 1\n",
+         {{"./Library/a.txt", AE_IFREG, "a"}, {"./Library/" + std::string(5000, 'n'), AE_IFREG, "n"}},
+         "a name longer than 4096 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
