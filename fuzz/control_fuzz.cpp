@@ -19,7 +19,9 @@ void require(bool condition) {
     if (!condition) std::abort();
 }
 
-int sign(int v) { return (v > 0) - (v < 0); }
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
 
 } // namespace
 

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 // The --layout word, or nothing (with its message printed) when it is neither.
 std::optional<foundation::Layout> layoutWord(const std::string& command, const std::string& word,
-                                            const std::string& root) {
+                                             const std::string& root) {
     if (word.empty()) {
         if (command == "install") return foundation::Layout::Rootful;
         auto found = springboard::layoutOfRoot(root);
@@ -63,7 +63,8 @@ int installSubcommand(const std::string& package, const std::string& root,
         std::cerr << "ondaline-sim install: " << status.error() << '\n';
         return 1;
     }
-    for (const std::string& warning : installed.warnings) std::cerr << warning << '\n';
+    for (const std::string& warning : installed.warnings)
+        std::cerr << warning << '\n';
     if (installed.previousVersion.empty())
         std::cout << "installed " << installed.name << " " << installed.version;
     else if (installed.previousVersion == installed.version)
@@ -72,7 +73,8 @@ int installSubcommand(const std::string& package, const std::string& root,
         std::cout << "upgraded " << installed.name << " from " << installed.previousVersion
                   << " to " << installed.version;
     std::cout << " into " << root << " (" << tree.folders().name << "):\n";
-    for (const std::string& file : installed.files) std::cout << "  " << file << '\n';
+    for (const std::string& file : installed.files)
+        std::cout << "  " << file << '\n';
     for (const std::string& file : installed.removed)
         std::cout << "  removed " << file << " (not in " << installed.version << ")\n";
     for (const std::string& file : installed.kept)
@@ -89,9 +91,9 @@ int removeSubcommand(const std::string& name, const std::string& root,
         std::cerr << "ondaline-sim remove: " << status.error() << '\n';
         return 1;
     }
-    std::cout << "removed " << removed.name << " " << removed.version << " from " << root
-              << ":\n";
-    for (const std::string& file : removed.files) std::cout << "  " << file << '\n';
+    std::cout << "removed " << removed.name << " " << removed.version << " from " << root << ":\n";
+    for (const std::string& file : removed.files)
+        std::cout << "  " << file << '\n';
     return 0;
 }
 
@@ -114,8 +116,8 @@ int packagesSubcommand(const std::string& root, const std::string& layoutName) {
     };
     for (const auto* p : db->installedPackages())
         std::cout << "ii  " << pad(p->get("Package"), nameWidth) << "  "
-                  << pad(p->get("Version"), versionWidth) << "  "
-                  << pad(p->get("Architecture"), 14) << "  " << summary(*p) << '\n';
+                  << pad(p->get("Version"), versionWidth) << "  " << pad(p->get("Architecture"), 14)
+                  << "  " << summary(*p) << '\n';
     return 0;
 }
 

@@ -9,8 +9,7 @@ namespace springboard {
 namespace {
 
 bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -30,11 +29,11 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
 
 // The fields whose spelling dpkg fixes when it writes the database.
 constexpr std::array<std::string_view, 30> kKnownFields = {
-    "Package",     "Status",     "Essential",   "Priority",   "Section",      "Installed-Size",
-    "Maintainer",  "Author",     "Name",        "Architecture", "Multi-Arch",  "Source",
-    "Version",     "Replaces",   "Provides",    "Depends",    "Pre-Depends",  "Recommends",
-    "Suggests",    "Breaks",     "Conflicts",   "Enhances",   "Conffiles",    "Description",
-    "Homepage",    "Depiction",  "Icon",        "Tag",        "Built-Using",  "Config-Version",
+    "Package",    "Status",    "Essential", "Priority",     "Section",     "Installed-Size",
+    "Maintainer", "Author",    "Name",      "Architecture", "Multi-Arch",  "Source",
+    "Version",    "Replaces",  "Provides",  "Depends",      "Pre-Depends", "Recommends",
+    "Suggests",   "Breaks",    "Conflicts", "Enhances",     "Conffiles",   "Description",
+    "Homepage",   "Depiction", "Icon",      "Tag",          "Built-Using", "Config-Version",
 };
 
 std::string_view spelling(std::string_view name) {
@@ -43,8 +42,12 @@ std::string_view spelling(std::string_view name) {
     return name;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isAlpha(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 // dpkg's weight of a character in a non-digit run.
 int order(char c) {
@@ -66,8 +69,10 @@ int compareParts(std::string_view a, std::string_view b) {
             ++i;
             ++j;
         }
-        while (at(a, i) == '0') ++i;
-        while (at(b, j) == '0') ++j;
+        while (at(a, i) == '0')
+            ++i;
+        while (at(b, j) == '0')
+            ++j;
         while (isDigit(at(a, i)) && isDigit(at(b, j))) {
             if (!firstDifference) firstDifference = at(a, i) - at(b, j);
             ++i;
@@ -232,7 +237,8 @@ foundation::Expected<std::vector<std::vector<Relation>>> parseRelations(std::str
             std::string_view one = trimmed(options.substr(0, bar));
             Relation r;
             const auto paren = one.find('(');
-            std::string_view name = trimmed(one.substr(0, std::min(paren, one.find_first_of(" \t[<"))));
+            std::string_view name =
+                trimmed(one.substr(0, std::min(paren, one.find_first_of(" \t[<"))));
             if (const auto qualifier = name.find(':'); qualifier != std::string_view::npos)
                 name = name.substr(0, qualifier);
             if (name.empty() || !isValidPackageName(name))

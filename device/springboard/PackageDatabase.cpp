@@ -27,9 +27,9 @@ Status writeDurably(const fs::path& path, const std::string& text) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     int error = 0;
-    if (ec || !foundation::file::write(
-                  path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, true,
-                  &error))
+    if (ec ||
+        !foundation::file::write(
+            path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, true, &error))
         return Error{"cannot write the package database's " + path.filename().string() + " (" +
                      (ec ? ec.message() : std::string(std::strerror(error))) + ")"};
     return {};
@@ -39,7 +39,8 @@ foundation::Expected<std::string> readText(const fs::path& path, bool* missing =
     std::vector<std::uint8_t> bytes;
     int error = 0;
     switch (foundation::file::readAll(path, bytes, kLargestDatabaseFile, &error)) {
-    case foundation::file::ReadStatus::Ok: return std::string(bytes.begin(), bytes.end());
+    case foundation::file::ReadStatus::Ok:
+        return std::string(bytes.begin(), bytes.end());
     case foundation::file::ReadStatus::Missing:
         if (missing) *missing = true;
         return std::string();
@@ -47,7 +48,8 @@ foundation::Expected<std::string> readText(const fs::path& path, bool* missing =
         return Error{path.string() + " is not a regular file"};
     case foundation::file::ReadStatus::TooLarge:
         return Error{path.string() + " is larger than 64 MiB"};
-    case foundation::file::ReadStatus::Failed: break;
+    case foundation::file::ReadStatus::Failed:
+        break;
     }
     return Error{"cannot read " + path.string() + ": " + std::strerror(error)};
 }
@@ -130,7 +132,8 @@ fs::path PackageDatabase::listPath(std::string_view name) const {
 }
 
 foundation::Expected<std::vector<std::string>> PackageDatabase::files(std::string_view name) const {
-    if (!isValidPackageName(name)) return Error{"'" + std::string(name) + "' is not a package name"};
+    if (!isValidPackageName(name))
+        return Error{"'" + std::string(name) + "' is not a package name"};
     auto text = readText(listPath(name));
     if (!text) return Error{"the package database cannot be read: " + text.error()};
     std::vector<std::string> lines;
@@ -151,7 +154,8 @@ PackageDatabase::owners(std::string_view except) const {
         if (name == except || !isValidPackageName(name)) continue;
         auto list = files(name);
         if (!list) return Error{list.error()};
-        for (std::string& path : *list) out.emplace(std::move(path), name);
+        for (std::string& path : *list)
+            out.emplace(std::move(path), name);
     }
     return out;
 }
@@ -181,9 +185,11 @@ Status PackageDatabase::writeStatus() const {
 
 Status PackageDatabase::writeList(std::string_view name,
                                   const std::vector<std::string>& paths) const {
-    if (!isValidPackageName(name)) return Error{"'" + std::string(name) + "' is not a package name"};
+    if (!isValidPackageName(name))
+        return Error{"'" + std::string(name) + "' is not a package name"};
     std::string text;
-    for (const std::string& path : paths) text += path + '\n';
+    for (const std::string& path : paths)
+        text += path + '\n';
     return writeDurably(listPath(name), text);
 }
 
@@ -213,14 +219,13 @@ Status recordSystemPackages(const DeviceTree& tree) {
     if (!db) return Error{db.error()};
     const foundation::SystemFolders& folders = tree.folders();
     const bool rootless = tree.layout == foundation::Layout::Rootless;
-    const SystemPackage hooking =
-        rootless ? SystemPackage{"ellekit", "1.1.3", "mobilesubstrate", "",
-                                 "the hooking framework the phone provides"}
-                 : SystemPackage{"mobilesubstrate", "0.9.7113", "", "",
-                                 "the hooking framework the phone provides"};
+    const SystemPackage hooking = rootless
+                                      ? SystemPackage{"ellekit", "1.1.3", "mobilesubstrate", "",
+                                                      "the hooking framework the phone provides"}
+                                      : SystemPackage{"mobilesubstrate", "0.9.7113", "", "",
+                                                      "the hooking framework the phone provides"};
     const SystemPackage loader{"preferenceloader", rootless ? "2.2.6-1" : "2.2.6", "",
-                               "mobilesubstrate",
-                               "the Settings app's loader of preference panes"};
+                               "mobilesubstrate", "the Settings app's loader of preference panes"};
     const std::vector<std::pair<SystemPackage, std::vector<std::string_view>>> packages = {
         {hooking, {folders.dynamicLibraries, folders.dynamicLibrariesLinkTarget}},
         {loader, {folders.preferenceLoaderEntries, folders.preferenceBundles}},

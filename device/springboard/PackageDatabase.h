@@ -61,7 +61,9 @@ public:
     Status removeList(std::string_view name) const;
 
     // The database folder as a phone path ("/var/lib/dpkg").
-    [[nodiscard]] std::string phoneFolder() const { return std::string(tree_.folders().packageDatabase); }
+    [[nodiscard]] std::string phoneFolder() const {
+        return std::string(tree_.folders().packageDatabase);
+    }
 
 private:
     explicit PackageDatabase(DeviceTree tree) : tree_(std::move(tree)) {}

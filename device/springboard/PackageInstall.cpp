@@ -74,9 +74,8 @@ std::optional<std::string> plainRelative(const std::string& name) {
 }
 
 bool isUnder(std::string_view relative, std::string_view folder) {
-    return relative == folder ||
-           (relative.size() > folder.size() && relative.starts_with(folder) &&
-            relative[folder.size()] == '/');
+    return relative == folder || (relative.size() > folder.size() && relative.starts_with(folder) &&
+                                  relative[folder.size()] == '/');
 }
 
 // The phone path's form inside a package ("/var/lib/dpkg" → "var/lib/dpkg").
@@ -85,7 +84,9 @@ std::string_view relativeOf(std::string_view phonePath) {
 }
 
 // The user's data: never a package's, in either layout.
-bool isUserData(std::string_view relative) { return isUnder(relative, "var/mobile"); }
+bool isUserData(std::string_view relative) {
+    return isUnder(relative, "var/mobile");
+}
 
 // ---- Reading a package: the members of a .deb or a staged folder, streamed ----
 
@@ -97,7 +98,8 @@ struct NestedStream {
 
 la_ssize_t readNested(archive* inner, void* data, const void** block) {
     auto* stream = static_cast<NestedStream*>(data);
-    const la_ssize_t n = archive_read_data(stream->outer, stream->buffer.data(), stream->buffer.size());
+    const la_ssize_t n =
+        archive_read_data(stream->outer, stream->buffer.data(), stream->buffer.size());
     if (n < 0) archive_set_error(inner, EIO, "%s", archiveError(stream->outer).c_str());
     *block = stream->buffer.data();
     return n;
@@ -157,34 +159,39 @@ std::uint64_t memberSize(archive_entry* header) {
 }
 
 Status walkTar(archive* outer, const Visitor& visit) {
-    return forEachTarHeader(outer, "data archive", [&](archive* tar, archive_entry* header) -> Status {
-        const char* rawName = archive_entry_pathname(header);
-        const std::string name = rawName ? rawName : "";
-        const std::optional<std::string> relative = plainRelative(name);
-        if (!relative) return Error{"the file name '" + name + "' leads out of the device root"};
-        if (relative->empty()) return {};
-        Entry entry;
-        entry.relative = *relative;
-        entry.mode = archive_entry_perm(header) & 0755;
-        const bool hardLink = archive_entry_hardlink(header) != nullptr;
-        if (archive_entry_filetype(header) == AE_IFDIR && !hardLink)
-            entry.folder = true;
-        else if (archive_entry_filetype(header) == AE_IFREG && !hardLink)
-            entry.size = memberSize(header);
-        else
-            return Error{"'" + name + "' is a link, a FIFO or a device file, which are not installed"};
-        return visit(entry, archiveReader(tar));
-    });
+    return forEachTarHeader(
+        outer, "data archive", [&](archive* tar, archive_entry* header) -> Status {
+            const char* rawName = archive_entry_pathname(header);
+            const std::string name = rawName ? rawName : "";
+            const std::optional<std::string> relative = plainRelative(name);
+            if (!relative)
+                return Error{"the file name '" + name + "' leads out of the device root"};
+            if (relative->empty()) return {};
+            Entry entry;
+            entry.relative = *relative;
+            entry.mode = archive_entry_perm(header) & 0755;
+            const bool hardLink = archive_entry_hardlink(header) != nullptr;
+            if (archive_entry_filetype(header) == AE_IFDIR && !hardLink)
+                entry.folder = true;
+            else if (archive_entry_filetype(header) == AE_IFREG && !hardLink)
+                entry.size = memberSize(header);
+            else
+                return Error{"'" + name +
+                             "' is a link, a FIFO or a device file, which are not installed"};
+            return visit(entry, archiveReader(tar));
+        });
 }
 
 Status readControlTar(archive* outer, std::string& control) {
-    return forEachTarHeader(outer, "control archive", [&](archive* tar, archive_entry* header) -> Status {
-        const char* rawName = archive_entry_pathname(header);
-        const auto relative = plainRelative(rawName ? rawName : "");
-        if (relative && *relative == "control" && archive_entry_filetype(header) == AE_IFREG)
-            return readSmall(archiveReader(tar), memberSize(header), kLargestControlFile, control);
-        return {};
-    });
+    return forEachTarHeader(
+        outer, "control archive", [&](archive* tar, archive_entry* header) -> Status {
+            const char* rawName = archive_entry_pathname(header);
+            const auto relative = plainRelative(rawName ? rawName : "");
+            if (relative && *relative == "control" && archive_entry_filetype(header) == AE_IFREG)
+                return readSmall(archiveReader(tar), memberSize(header), kLargestControlFile,
+                                 control);
+            return {};
+        });
 }
 
 // Visits the data members of a .deb in order; reads the control file into `control` when given.
@@ -199,7 +206,8 @@ Status walkDeb(const fs::path& deb, std::string* control, const Visitor& visit) 
         const int r = archive_read_next_header(a.get(), &header);
         if (r == ARCHIVE_EOF) break;
         if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Error{archiveError(a.get())};
-        const std::string name = archive_entry_pathname(header) ? archive_entry_pathname(header) : "";
+        const std::string name =
+            archive_entry_pathname(header) ? archive_entry_pathname(header) : "";
         if (name.starts_with("control.tar")) {
             sawControl = true;
             if (control)
@@ -324,11 +332,11 @@ struct Scanned {
 struct Plan {
     ControlParagraph control;
     std::string name, version;
-    std::vector<bool> keep;          // per entry: the user's file that is there already
-    std::vector<std::string> list;   // the new list
+    std::vector<bool> keep;        // per entry: the user's file that is there already
+    std::vector<std::string> list; // the new list
     std::vector<std::string> oldList;
     std::map<std::string, std::string> others; // paths other packages list
-    std::uint64_t needed = 0;        // bytes on disk the files take
+    std::uint64_t needed = 0;                  // bytes on disk the files take
 };
 
 // The layout the Architecture field names: each layout's own; nothing for another (a package
@@ -369,7 +377,8 @@ std::vector<std::string> unmetDependencies(const ControlParagraph& control,
         available.emplace(p->get("Package"), p->get("Version"));
         if (auto provides = parseRelations(p->get("Provides")))
             for (const auto& group : *provides)
-                for (const Relation& r : group) available.emplace(r.name, r.op == "=" ? r.version : "");
+                for (const Relation& r : group)
+                    available.emplace(r.name, r.op == "=" ? r.version : "");
     }
     std::vector<std::string> warnings;
     for (const char* field : {"Pre-Depends", "Depends"}) {
@@ -384,7 +393,8 @@ std::vector<std::string> unmetDependencies(const ControlParagraph& control,
         for (const auto& group : *groups) {
             const bool met = std::any_of(group.begin(), group.end(), [&](const Relation& r) {
                 auto [from, to] = available.equal_range(r.name);
-                return std::any_of(from, to, [&](const auto& entry) { return satisfies(r, entry.second); });
+                return std::any_of(from, to,
+                                   [&](const auto& entry) { return satisfies(r, entry.second); });
             });
             if (met) continue;
             std::string wanted;
@@ -433,7 +443,8 @@ Status plan(const Scanned& scanned, const DeviceTree& tree, const fs::path& cano
             const PackageDatabase& db, const InstallLimits& limits, Plan& out,
             InstalledPackage& result) {
     auto control = parseControlFile(scanned.control);
-    if (scanned.control.empty()) return Error{"it has no control file naming its Package and Version"};
+    if (scanned.control.empty())
+        return Error{"it has no control file naming its Package and Version"};
     if (!control) return Error{"its control file does not read (" + control.error() + ")"};
     out.control = std::move(*control);
     out.name = out.control.get("Package");
@@ -447,7 +458,8 @@ Status plan(const Scanned& scanned, const DeviceTree& tree, const fs::path& cano
     const foundation::SystemFolders& folders = tree.folders();
     const std::string_view rootlessPrefix =
         relativeOf(foundation::systemFolders(Layout::Rootless).prefix);
-    if (auto built = layoutOfPackage(out.control, scanned, rootlessPrefix); built && *built != tree.layout)
+    if (auto built = layoutOfPackage(out.control, scanned, rootlessPrefix);
+        built && *built != tree.layout)
         return Error{"it is built for the " + std::string(foundation::systemFolders(*built).name) +
                      " layout (" + layoutMarks(*built) + "), and this device's layout is " +
                      std::string(folders.name)};
@@ -473,7 +485,8 @@ Status plan(const Scanned& scanned, const DeviceTree& tree, const fs::path& cano
     for (const Entry& e : scanned.entries) {
         const fs::path target = tree.root / e.relative;
         std::error_code ec;
-        const fs::file_status there = fs::status(target, ec); // links followed: a linked folder is one
+        const fs::file_status there =
+            fs::status(target, ec); // links followed: a linked folder is one
         bool keep = false;
         if (isUnder(e.relative, database))
             return Error{"'/" + e.relative + "' lies in the package database"};
@@ -484,9 +497,11 @@ Status plan(const Scanned& scanned, const DeviceTree& tree, const fs::path& cano
         if (!pathStaysInside(canonicalRoot, e.folder ? target : target.parent_path()))
             return Error{"'/" + e.relative + "' leads through a link out of the device root"};
         if (e.folder && fs::exists(there) && !fs::is_directory(there))
-            return Error{"'/" + e.relative + "' is a folder in the package and a file on the phone"};
+            return Error{"'/" + e.relative +
+                         "' is a folder in the package and a file on the phone"};
         if (!e.folder && fs::is_directory(there))
-            return Error{"'/" + e.relative + "' is a file in the package and a folder on the phone"};
+            return Error{"'/" + e.relative +
+                         "' is a file in the package and a folder on the phone"};
         if (isUserData(e.relative)) {
             keep = !e.folder && fs::exists(fs::symlink_status(target, ec));
             if (keep) result.kept.push_back("/" + e.relative);
@@ -502,8 +517,9 @@ Status plan(const Scanned& scanned, const DeviceTree& tree, const fs::path& cano
                     out.list.push_back(phone.substr(0, slash));
             if (listed.insert(phone).second) out.list.push_back(phone);
         }
-        if (!keep) out.needed += e.folder ? (fs::exists(there) ? 0 : block)
-                                          : (e.size + block - 1) / block * block;
+        if (!keep)
+            out.needed +=
+                e.folder ? (fs::exists(there) ? 0 : block) : (e.size + block - 1) / block * block;
         out.keep.push_back(keep);
     }
     const std::uint64_t free = freeBytes(tree.root, limits);
@@ -517,13 +533,15 @@ Status plan(const Scanned& scanned, const DeviceTree& tree, const fs::path& cano
 
 // What the second reading wrote, so that a failure can take it back.
 struct Staging {
-    std::vector<fs::path> folders; // made, in order
+    std::vector<fs::path> folders;                    // made, in order
     std::vector<std::pair<fs::path, fs::path>> files; // (NAME.dpkg-new, NAME)
 
     void rollBack() {
         std::error_code ec;
-        for (const auto& [staged, target] : files) fs::remove(staged, ec);
-        for (auto it = folders.rbegin(); it != folders.rend(); ++it) fs::remove(*it, ec);
+        for (const auto& [staged, target] : files)
+            fs::remove(staged, ec);
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            fs::remove(*it, ec);
         files.clear();
         folders.clear();
     }
@@ -532,7 +550,8 @@ struct Staging {
 Status makeFolders(const fs::path& root, const fs::path& folder, Staging& staging) {
     std::vector<fs::path> missing;
     std::error_code ec;
-    for (fs::path p = folder; p != root && !fs::exists(fs::symlink_status(p, ec)); p = p.parent_path())
+    for (fs::path p = folder; p != root && !fs::exists(fs::symlink_status(p, ec));
+         p = p.parent_path())
         missing.push_back(p);
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         if (::mkdir(it->c_str(), 0755) != 0 && errno != EEXIST)
@@ -545,7 +564,8 @@ Status makeFolders(const fs::path& root, const fs::path& folder, Staging& stagin
 Status writeStaged(const fs::path& staged, const Entry& e, const DataReader& read,
                    std::uint64_t& total, const InstallLimits& limits) {
     ::unlink(staged.c_str()); // a leftover of an earlier attempt
-    const int fd = ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return Error{"cannot write '" + staged.string() + "': " + std::strerror(errno)};
     std::vector<std::uint8_t> buffer(kBufferSize);
     std::uint64_t written = 0;
@@ -595,7 +615,9 @@ Status unpack(const fs::path& package, bool isFolder, const Scanned& scanned, co
             const bool keep = plan.keep[index++];
             const fs::path target = tree.root / e.relative;
             if (keep) return {};
-            if (Status s = makeFolders(tree.root, e.folder ? target : target.parent_path(), staging); !s)
+            if (Status s =
+                    makeFolders(tree.root, e.folder ? target : target.parent_path(), staging);
+                !s)
                 return s;
             if (e.folder) return {};
             fs::path staged = target;
@@ -634,7 +656,8 @@ void removeListed(const std::vector<std::string>& paths, const DeviceTree& tree,
     });
     for (const fs::path& folder : folders)
         if (::rmdir(folder.c_str()) == 0) touched.insert(folder.parent_path());
-    for (const fs::path& folder : touched) syncFolder(folder);
+    for (const fs::path& folder : touched)
+        syncFolder(folder);
 }
 
 } // namespace
@@ -649,13 +672,15 @@ Status installPackage(const fs::path& package, const DeviceTree& tree, Installed
     if (!isFolder && !fs::is_regular_file(status))
         return Error{what + "it is neither a .deb file nor a staged folder"};
     const fs::path canonicalRoot = fs::canonical(tree.root, ec);
-    if (ec) return Error{what + "the device root " + tree.root.string() + " is not usable (" +
-                         ec.message() + ")"};
+    if (ec)
+        return Error{what + "the device root " + tree.root.string() + " is not usable (" +
+                     ec.message() + ")"};
     const std::string nothing = "; nothing was installed";
 
     InstalledPackage result;
     Scanned scanned;
-    if (Status s = scan(package, isFolder, limits, scanned); !s) return Error{what + s.error() + nothing};
+    if (Status s = scan(package, isFolder, limits, scanned); !s)
+        return Error{what + s.error() + nothing};
     auto db = PackageDatabase::open(tree);
     if (!db) return Error{what + db.error() + nothing};
     Plan planned;
@@ -671,15 +696,18 @@ Status installPackage(const fs::path& package, const DeviceTree& tree, Installed
     for (const auto& [staged, target] : staging.files) {
         if (::rename(staged.c_str(), target.c_str()) != 0) {
             const std::string why = std::strerror(errno);
-            for (const auto& [rest, unused] : staging.files) fs::remove(rest, ec);
+            for (const auto& [rest, unused] : staging.files)
+                fs::remove(rest, ec);
             return Error{what + "moving '" + target.string() + "' into place failed (" + why +
                          "); the installation stopped part-way"};
         }
         touched.insert(target.parent_path());
     }
     // The folders made for the package are entries of their parents too.
-    for (const fs::path& folder : staging.folders) touched.insert(folder.parent_path());
-    for (const fs::path& folder : touched) syncFolder(folder);
+    for (const fs::path& folder : staging.folders)
+        touched.insert(folder.parent_path());
+    for (const fs::path& folder : touched)
+        syncFolder(folder);
     for (std::size_t i = 0; i < scanned.entries.size(); ++i)
         if (!scanned.entries[i].folder && !planned.keep[i])
             result.files.push_back("/" + scanned.entries[i].relative);
@@ -712,8 +740,9 @@ Status removePackage(const std::string& name, const DeviceTree& tree, RemovedPac
     const std::string what = "cannot remove the package " + name + ": ";
     std::error_code ec;
     const fs::path canonicalRoot = fs::canonical(tree.root, ec);
-    if (ec) return Error{what + "the device root " + tree.root.string() + " is not usable (" +
-                         ec.message() + ")"};
+    if (ec)
+        return Error{what + "the device root " + tree.root.string() + " is not usable (" +
+                     ec.message() + ")"};
     auto db = PackageDatabase::open(tree);
     if (!db) return Error{what + db.error()};
     const ControlParagraph* paragraph = db->installed(name);

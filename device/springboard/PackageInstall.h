@@ -48,9 +48,9 @@ struct InstallLimits {
 };
 
 struct InstalledPackage {
-    std::string name;            // the control file's Package
-    std::string version;         // its Version
-    std::string previousVersion; // the version it replaced; empty for a new package
+    std::string name;                  // the control file's Package
+    std::string version;               // its Version
+    std::string previousVersion;       // the version it replaced; empty for a new package
     std::vector<std::string> files;    // phone paths of the regular files installed
     std::vector<std::string> removed;  // files of the old version that the new one lacks
     std::vector<std::string> kept;     // the user's files the package also holds, left as they were

@@ -42,8 +42,12 @@ std::optional<Layout> parseLayout(std::string_view name) {
     return std::nullopt;
 }
 
-void DeviceLayout::set(Layout layout) { current.store(layout); }
+void DeviceLayout::set(Layout layout) {
+    current.store(layout);
+}
 
-Layout DeviceLayout::get() { return current.load(); }
+Layout DeviceLayout::get() {
+    return current.load();
+}
 
 } // namespace foundation

@@ -26,7 +26,9 @@ struct LayoutCase {
     std::string stage;  // the built package's staged tree
 };
 
-void PrintTo(const LayoutCase& layout, std::ostream* os) { *os << layout.name; }
+void PrintTo(const LayoutCase& layout, std::ostream* os) {
+    *os << layout.name;
+}
 
 const char* const kMemo = "/var/mobile/Library/Ondaline/timers/recordings/Walk.m4a";
 const char* const kSettings =
@@ -41,7 +43,8 @@ std::size_t logCount(const json& state, const std::string& text) {
 
 std::vector<std::string> packageNames(const json& state) {
     std::vector<std::string> names;
-    for (const auto& p : state["packages"]) names.push_back(p["package"]);
+    for (const auto& p : state["packages"])
+        names.push_back(p["package"]);
     return names;
 }
 
@@ -104,9 +107,9 @@ TEST_P(PackagesRun, InstalledUpgradedAndRemovedKeepingTheUsersData) {
     // Listed by the root's database, whose layout `packages` finds by itself.
     r = tool.run("packages --root root");
     ASSERT_EQ(r.exitCode, 0) << r.errors;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("ii  com.kestrow.ondaline +" +
-                                                    std::regex_replace(newer, std::regex("\\."), "\\.") +
-                                                    " ")))
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex("ii  com.kestrow.ondaline +" +
+                          std::regex_replace(newer, std::regex("\\."), "\\.") + " ")))
         << r.out;
 
     // Removed while the phone runs: still loaded until the respring, then gone.
@@ -120,7 +123,8 @@ TEST_P(PackagesRun, InstalledUpgradedAndRemovedKeepingTheUsersData) {
     EXPECT_EQ(logCount(after, "MobileSubstrate: loaded"), 1u) << "loaded again after the respring";
     EXPECT_EQ(logCount(after, "dpkg: removed com.kestrow.ondaline " + newer), 1u);
     EXPECT_TRUE(after["settings"]["entries"].empty()) << after["settings"].dump();
-    for (const std::string& name : packageNames(after)) EXPECT_NE(name, "com.kestrow.ondaline");
+    for (const std::string& name : packageNames(after))
+        EXPECT_NE(name, "com.kestrow.ondaline");
     EXPECT_EQ(packageNames(after).size(), 2u); // the phone's own
     for (const std::string& gone : {addon, bundle + "/OndalinePreferences", bundle})
         EXPECT_FALSE(fs::exists(fs::symlink_status(device(gone)))) << gone;
@@ -152,7 +156,8 @@ TEST_P(PackagesRun, ThePackageOfTheOtherLayoutIsRefused) {
     EXPECT_NE(r.errors.find("this device's layout is " + l.name + "; nothing was installed"),
               std::string::npos)
         << r.errors;
-    EXPECT_FALSE(fs::exists(tool.file("root/Library/MobileSubstrate/DynamicLibraries/Ondaline.so")));
+    EXPECT_FALSE(
+        fs::exists(tool.file("root/Library/MobileSubstrate/DynamicLibraries/Ondaline.so")));
     EXPECT_FALSE(fs::exists(tool.file("root/var/jb/usr/lib/TweakInject/Ondaline.so")));
 }
 
@@ -173,17 +178,19 @@ TEST_P(PackagesRun, APackageTheDiskHasNoRoomForIsRefusedBeforeAnythingIsWritten)
     fs::create_directories(tool.file("root"));
     tool.write("disk.sh", "mount -t tmpfs -o size=1m ondaline root || exit 3\n" +
                               std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim install " +
-                              deb + " --root root --layout " + l.name + "\necho exit=$?\n"
+                              deb + " --root root --layout " + l.name +
+                              "\necho exit=$?\n"
                               "find root -type f | sort\n");
     simtest::ToolRun r;
     const std::string dir = tool.dir().string();
-    r.exitCode = std::system(("cd '" + dir + "' && " + prefix + " sh disk.sh >out.txt 2>err.txt").c_str());
+    r.exitCode =
+        std::system(("cd '" + dir + "' && " + prefix + " sh disk.sh >out.txt 2>err.txt").c_str());
     r.out = tool.read("out.txt");
     r.errors = tool.read("err.txt");
     ASSERT_NE(r.out.find("exit=1"), std::string::npos) << r.out << r.errors;
     EXPECT_NE(r.errors.find("on the device's disk, which has"), std::string::npos) << r.errors;
     EXPECT_NE(r.errors.find("nothing was installed"), std::string::npos) << r.errors;
-    EXPECT_EQ(r.out.find("Ondaline"), std::string::npos) << r.out;  // neither a file nor a .dpkg-new
+    EXPECT_EQ(r.out.find("Ondaline"), std::string::npos) << r.out; // neither a file nor a .dpkg-new
     EXPECT_NE(r.out.find("/lib/dpkg/status"), std::string::npos) << r.out; // the phone's own
 }
 
@@ -202,13 +209,15 @@ TEST(PackagesDurability, InstallFlushesEachFileAndTheDatabaseBeforeAndAfterItsRe
     if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
     SimTool tool;
     const std::string dir = tool.dir().string();
-    const std::string command = "cd '" + dir + "' && strace -f -o trace.txt -e trace=openat,fsync,rename " +
-                                std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim install " +
-                                ONDALINE_BINARY_DIR + "/lib/ondaline/Ondaline.deb --root root >/dev/null";
+    const std::string command =
+        "cd '" + dir + "' && strace -f -o trace.txt -e trace=openat,fsync,rename " +
+        std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim install " + ONDALINE_BINARY_DIR +
+        "/lib/ondaline/Ondaline.deb --root root >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::vector<std::string> lines;
     std::istringstream trace(tool.read("trace.txt"));
-    for (std::string line; std::getline(trace, line);) lines.push_back(line);
+    for (std::string line; std::getline(trace, line);)
+        lines.push_back(line);
     // The index of the first line at or after `from` that matches.
     auto find = [&](std::size_t from, const std::string& pattern) {
         const std::regex re(pattern);
@@ -220,30 +229,36 @@ TEST(PackagesDurability, InstallFlushesEachFileAndTheDatabaseBeforeAndAfterItsRe
     // before the number is handed out again.
     auto flushedBetween = [&](std::size_t opened, std::size_t before) {
         std::smatch fd;
-        if (opened >= lines.size() || !std::regex_search(lines[opened], fd, std::regex("= (\\d+)$")))
+        if (opened >= lines.size() ||
+            !std::regex_search(lines[opened], fd, std::regex("= (\\d+)$")))
             return false;
         const std::size_t reused = find(opened + 1, "openat\\(.*= " + fd[1].str() + "$");
         return find(opened, "fsync\\(" + fd[1].str() + "\\)") < std::min(before, reused);
     };
     const std::string so = "root/Library/MobileSubstrate/DynamicLibraries/Ondaline.so";
     const std::size_t written = find(0, "openat\\(.*\"" + so + "\\.dpkg-new\"");
-    const std::size_t moved = find(written, "rename\\(\"" + so + "\\.dpkg-new\", \"" + so + "\"\\)");
+    const std::size_t moved =
+        find(written, "rename\\(\"" + so + "\\.dpkg-new\", \"" + so + "\"\\)");
     ASSERT_LT(moved, lines.size()) << tool.read("trace.txt");
     EXPECT_TRUE(flushedBetween(written, moved));
-    const std::size_t folder =
-        find(moved, "openat\\(.*\"root/Library/MobileSubstrate/DynamicLibraries\", O_RDONLY[^)]*O_DIRECTORY");
+    const std::size_t folder = find(
+        moved,
+        "openat\\(.*\"root/Library/MobileSubstrate/DynamicLibraries\", O_RDONLY[^)]*O_DIRECTORY");
     EXPECT_LT(folder, lines.size());
     EXPECT_TRUE(flushedBetween(folder, lines.size()));
     for (const std::string name : {"info/com.kestrow.ondaline.list", "status"}) {
         SCOPED_TRACE(name);
         const std::string path = "root/var/lib/dpkg/" + name;
-        const std::string temporary = std::regex_replace(path, std::regex("[^/]+$"), "\\.$&\\.tmp-");
+        const std::string temporary =
+            std::regex_replace(path, std::regex("[^/]+$"), "\\.$&\\.tmp-");
         const std::size_t opened = find(0, "openat\\(.*\"" + temporary);
-        const std::size_t renamed = find(opened, "rename\\(\"" + temporary + "[^\"]*\", \"" + path + "\"\\)");
+        const std::size_t renamed =
+            find(opened, "rename\\(\"" + temporary + "[^\"]*\", \"" + path + "\"\\)");
         ASSERT_LT(renamed, lines.size());
         EXPECT_TRUE(flushedBetween(opened, renamed));
         const std::string parent = path.substr(0, path.rfind('/'));
-        const std::size_t parentOpened = find(renamed, "openat\\(.*\"" + parent + "\", O_RDONLY[^)]*O_DIRECTORY");
+        const std::size_t parentOpened =
+            find(renamed, "openat\\(.*\"" + parent + "\", O_RDONLY[^)]*O_DIRECTORY");
         EXPECT_TRUE(flushedBetween(parentOpened, lines.size()));
     }
 }

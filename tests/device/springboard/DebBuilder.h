@@ -17,13 +17,14 @@ namespace debtest {
 struct TarEntry {
     std::string name;
     unsigned type = AE_IFREG;
-    std::string text;         // the file's bytes, or a link's target
-    std::uint64_t zeros = 0;  // a regular file of this many zero bytes instead of `text`
+    std::string text;        // the file's bytes, or a link's target
+    std::uint64_t zeros = 0; // a regular file of this many zero bytes instead of `text`
 };
 
 inline la_ssize_t appendTo(archive*, void* data, const void* bytes, std::size_t size) {
     auto* out = static_cast<std::vector<char>*>(data);
-    out->insert(out->end(), static_cast<const char*>(bytes), static_cast<const char*>(bytes) + size);
+    out->insert(out->end(), static_cast<const char*>(bytes),
+                static_cast<const char*>(bytes) + size);
     return static_cast<la_ssize_t>(size);
 }
 
@@ -46,7 +47,8 @@ inline std::vector<char> tarGz(const std::vector<TarEntry>& entries) {
         archive_write_header(a, entry);
         if (e.type == AE_IFREG && !e.zeros) archive_write_data(a, e.text.data(), e.text.size());
         for (std::uint64_t left = e.type == AE_IFREG ? e.zeros : 0; left > 0;) {
-            const std::size_t n = left < zeros.size() ? static_cast<std::size_t>(left) : zeros.size();
+            const std::size_t n =
+                left < zeros.size() ? static_cast<std::size_t>(left) : zeros.size();
             archive_write_data(a, zeros.data(), n);
             left -= n;
         }

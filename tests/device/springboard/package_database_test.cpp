@@ -54,8 +54,9 @@ TEST(ControlFile, ReadsControlFilesAsTheEcosystemWritesThem) {
         EXPECT_EQ(fieldOf(c.text, c.field), c.value);
     }
     // Written back with dpkg's spelling of the names it knows, and the text as it was.
-    auto p = springboard::parseControlFile("package: a\npre-depends: x\nx-custom: 1\nDescription: s\n"
-                                           " more\n");
+    auto p =
+        springboard::parseControlFile("package: a\npre-depends: x\nx-custom: 1\nDescription: s\n"
+                                      " more\n");
     ASSERT_TRUE(p.ok());
     EXPECT_EQ(p->text(), "Package: a\nPre-Depends: x\nx-custom: 1\nDescription: s\n more\n");
 
@@ -84,12 +85,14 @@ TEST(ControlFile, VersionsCompareAsDpkgComparesThem) {
         const char *a, *b;
         int order; // the sign of compare(a, b)
     } cases[] = {
-        {"1.0", "1.0", 0},         {"1.0", "1.0.1", -1},      {"1.0~rc1", "1.0", -1},
-        {"1.0~~", "1.0~", -1},     {"1:0.9", "2.0", 1},       {"0:1.0", "1.0", 0},
-        {"1.0-1", "1.0-2", -1},    {"2.0-10", "2.0-9", 1},    {"1.0", "1.0-1", -1},
-        {"1.0a", "1.0", 1},        {"1.0a", "1.0+", -1},      {"1.01", "1.1", 0},
-        {"1.10", "1.9", 1},        {"1.0+b1", "1.0", 1},      {"10:1", "9:99", 1},
-        {"1.2.3-0ubuntu1", "1.2.3-0ubuntu2", -1},
+        {"1.0", "1.0", 0},      {"1.0", "1.0.1", -1},
+        {"1.0~rc1", "1.0", -1}, {"1.0~~", "1.0~", -1},
+        {"1:0.9", "2.0", 1},    {"0:1.0", "1.0", 0},
+        {"1.0-1", "1.0-2", -1}, {"2.0-10", "2.0-9", 1},
+        {"1.0", "1.0-1", -1},   {"1.0a", "1.0", 1},
+        {"1.0a", "1.0+", -1},   {"1.01", "1.1", 0},
+        {"1.10", "1.9", 1},     {"1.0+b1", "1.0", 1},
+        {"10:1", "9:99", 1},    {"1.2.3-0ubuntu1", "1.2.3-0ubuntu2", -1},
     };
     auto sign = [](int v) { return (v > 0) - (v < 0); };
     for (const auto& c : cases) {
@@ -160,7 +163,8 @@ TEST(PackageDatabase, APackageIsInstalledUpgradedAndRemovedInBothLayouts) {
             const fs::path path = scratch.path() / (name + ".deb");
             debtest::writeDeb(path,
                               "Package: org.example.tweak\nVersion: " + version +
-                                  "\nArchitecture: " + architecture + "\nDepends: mobilesubstrate\n",
+                                  "\nArchitecture: " + architecture +
+                                  "\nDepends: mobilesubstrate\n",
                               data);
             return path;
         };
@@ -190,8 +194,9 @@ TEST(PackageDatabase, APackageIsInstalledUpgradedAndRemovedInBothLayouts) {
 
         // The other layout's build of it is refused, saying why.
         const foundation::SystemFolders& other = foundation::systemFolders(l.other);
-        const auto wrong = deb("wrong", "1.0-2", std::string(other.packageArchitecture),
-                               {{"." + std::string(other.dynamicLibraries) + "/Tweak.so", AE_IFREG, "x"}});
+        const auto wrong =
+            deb("wrong", "1.0-2", std::string(other.packageArchitecture),
+                {{"." + std::string(other.dynamicLibraries) + "/Tweak.so", AE_IFREG, "x"}});
         status = springboard::installPackage(wrong, tree);
         EXPECT_NE(status.error().find("it is built for the " +
                                       std::string(foundation::systemFolders(l.other).name) +
@@ -219,8 +224,9 @@ TEST(PackageDatabase, APackageIsInstalledUpgradedAndRemovedInBothLayouts) {
         status = springboard::removePackage("org.example.tweak", tree, &removed);
         ASSERT_TRUE(status.ok()) << status.error();
         EXPECT_EQ(removed.version, "1.0-2");
-        for (const std::string& gone : {addons + "/Tweak.so", addons + "/Tweak.plist",
-                                        prefix + "/Library/Tweak/new.txt", prefix + "/Library/Tweak"})
+        for (const std::string& gone :
+             {addons + "/Tweak.so", addons + "/Tweak.plist", prefix + "/Library/Tweak/new.txt",
+              prefix + "/Library/Tweak"})
             EXPECT_FALSE(fs::exists(tree.host(gone))) << gone;
         EXPECT_TRUE(fs::is_directory(tree.host(addons)));
         EXPECT_EQ(fs::is_symlink(tree.host(addons)), !folders.dynamicLibrariesLinkTarget.empty());
@@ -232,8 +238,9 @@ TEST(PackageDatabase, APackageIsInstalledUpgradedAndRemovedInBothLayouts) {
         ASSERT_TRUE(db.ok()) << db.error();
         EXPECT_EQ(db->installed("org.example.tweak"), nullptr);
         EXPECT_EQ(db->installedPackages().size(), 2u); // the phone's own two
-        EXPECT_NE(springboard::removePackage("org.example.tweak", tree).error().find("not installed"),
-                  std::string::npos);
+        EXPECT_NE(
+            springboard::removePackage("org.example.tweak", tree).error().find("not installed"),
+            std::string::npos);
         EXPECT_NE(springboard::removePackage("preferenceloader", tree).error().find("essential"),
                   std::string::npos);
     }
@@ -243,14 +250,16 @@ TEST(PackageDatabase, APackageIsInstalledUpgradedAndRemovedInBothLayouts) {
 // database; the boot's folder setup only logs it, so the phone still boots.
 TEST(PackageDatabase, AnUnreadableStatusFileIsReportedNotGuessedAt) {
     testsupport::TempRoot scratch;
-    scratch.write("/var/lib/dpkg/status", "Package: a\nStatus: install ok installed\nnot a field\n");
+    scratch.write("/var/lib/dpkg/status",
+                  "Package: a\nStatus: install ok installed\nnot a field\n");
     const springboard::DeviceTree tree{scratch.path()};
     ASSERT_TRUE(springboard::makeStandardFolders().ok());
     const std::string problem = "status does not read (line 3: 'not a field'";
     EXPECT_NE(springboard::makeDeviceFolders(tree).error().find(problem), std::string::npos);
     debtest::writeDeb(scratch.path() / "t.deb", "Package: t\nVersion: 1\n",
                       {{"./Library/t.txt", AE_IFREG, "t"}});
-    const springboard::Status installed = springboard::installPackage(scratch.path() / "t.deb", tree);
+    const springboard::Status installed =
+        springboard::installPackage(scratch.path() / "t.deb", tree);
     EXPECT_NE(installed.error().find(problem), std::string::npos) << installed.error();
     EXPECT_FALSE(fs::exists(scratch.host("/Library/t.txt")));
     EXPECT_NE(springboard::removePackage("a", tree).error().find(problem), std::string::npos);

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sys/resource.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -70,7 +70,8 @@ TEST(AddonPackage, DpkgDebListsTheControlFieldsAndThePhoneLocations) {
         const std::string contents = output("dpkg-deb --contents " + build.deb);
         for (const char* location : kLocations)
             EXPECT_NE(contents.find("." + build.prefix + location + "\n"), std::string::npos)
-                << location << "\n" << contents;
+                << location << "\n"
+                << contents;
         if (!build.rootless) {
             EXPECT_EQ(contents.find("./var/jb"), std::string::npos) << contents;
         }
@@ -129,7 +130,8 @@ TEST(AddonPackage, APackageThatWouldLeaveTheRootOrHoldsALinkIsRefusedWhole) {
         fs::create_directories(root);
         const springboard::Status status = springboard::installPackage(deb, {root});
         EXPECT_NE(status.error().find(c.problem), std::string::npos) << status.error();
-        EXPECT_NE(status.error().find("nothing was installed"), std::string::npos) << status.error();
+        EXPECT_NE(status.error().find("nothing was installed"), std::string::npos)
+            << status.error();
         EXPECT_TRUE(fs::is_empty(root));
         EXPECT_FALSE(fs::exists(scratch.path() / "outside.txt"));
     }
@@ -138,7 +140,8 @@ TEST(AddonPackage, APackageThatWouldLeaveTheRootOrHoldsALinkIsRefusedWhole) {
     writeDeb(scratch.path() / "good.deb", {{"./Library/ok.txt", AE_IFREG, "ok"}});
     springboard::InstalledPackage installed;
     ASSERT_TRUE(
-        springboard::installPackage(scratch.path() / "good.deb", {scratch.path()}, &installed).ok());
+        springboard::installPackage(scratch.path() / "good.deb", {scratch.path()}, &installed)
+            .ok());
     EXPECT_EQ(installed.name, "test");
     EXPECT_EQ(installed.version, "2");
     EXPECT_TRUE(fs::is_regular_file(scratch.path() / "Library/ok.txt"));
@@ -164,22 +167,36 @@ TEST(AddonPackage, ThePathsAPackageWritesStayInsideTheRootAndItsOwnFiles) {
         std::vector<TarEntry> data;
         const char* problem;
     } cases[] = {
-        {"through a link", "Package: t\nVersion: 1\n",
-         {{"./Library/Escape/x.txt", AE_IFREG, "x"}}, "leads through a link out of the device root"},
-        {"into the database", "Package: t\nVersion: 1\n",
-         {{"./var/lib/dpkg/status", AE_IFREG, "Package: evil\n"}}, "lies in the package database"},
-        {"another's file", "Package: t\nVersion: 1\n",
-         {{"./Library/owned.txt", AE_IFREG, "theirs"}}, "belongs to the package owner"},
-        {"a link", "Package: t\nVersion: 1\n",
-         {{"./Library/h", AE_IFLNK, "/etc/passwd"}}, "is a link"},
+        {"through a link",
+         "Package: t\nVersion: 1\n",
+         {{"./Library/Escape/x.txt", AE_IFREG, "x"}},
+         "leads through a link out of the device root"},
+        {"into the database",
+         "Package: t\nVersion: 1\n",
+         {{"./var/lib/dpkg/status", AE_IFREG, "Package: evil\n"}},
+         "lies in the package database"},
+        {"another's file",
+         "Package: t\nVersion: 1\n",
+         {{"./Library/owned.txt", AE_IFREG, "theirs"}},
+         "belongs to the package owner"},
+        {"a link",
+         "Package: t\nVersion: 1\n",
+         {{"./Library/h", AE_IFLNK, "/etc/passwd"}},
+         "is a link"},
         {"no control", "", {{"./Library/a.txt", AE_IFREG, "a"}}, "no control file"},
-        {"a name with a slash", "Package: ../../x\nVersion: 1\n",
-         {{"./Library/a.txt", AE_IFREG, "a"}}, "is not a package name"},
+        {"a name with a slash",
+         "Package: ../../x\nVersion: 1\n",
+         {{"./Library/a.txt", AE_IFREG, "a"}},
+         "is not a package name"},
         {"no version", "Package: t\n", {{"./Library/a.txt", AE_IFREG, "a"}}, "has no Version"},
-        {"twice", "Package: t\nVersion: 1\n",
-         {{"./Library/a.txt", AE_IFREG, "a"}, {"Library/a.txt", AE_IFREG, "b"}}, "twice"},
-        {"a name longer than a path can be", "Package: t\nVersion: 1\n",
-         {{"./Library/a.txt", AE_IFREG, "a"}, {"./Library/" + std::string(5000, 'n'), AE_IFREG, "n"}},
+        {"twice",
+         "Package: t\nVersion: 1\n",
+         {{"./Library/a.txt", AE_IFREG, "a"}, {"Library/a.txt", AE_IFREG, "b"}},
+         "twice"},
+        {"a name longer than a path can be",
+         "Package: t\nVersion: 1\n",
+         {{"./Library/a.txt", AE_IFREG, "a"},
+          {"./Library/" + std::string(5000, 'n'), AE_IFREG, "n"}},
          "a name longer than 4096 bytes"},
     };
     for (const auto& c : cases) {
@@ -229,9 +246,9 @@ TEST(AddonPackage, ARootlessPackageWithAFileOutsideVarJbIsRefused) {
     testsupport::TempRoot scratch;
     const fs::path root = scratch.path() / "root";
     fs::create_directories(root);
-    debtest::writeDeb(scratch.path() / "t.deb",
-                      "Package: t\nVersion: 1\nArchitecture: iphoneos-arm64\n",
-                      {{"./var/jb/Library/ok.txt", AE_IFREG, "ok"}, {"./Library/x", AE_IFREG, "x"}});
+    debtest::writeDeb(
+        scratch.path() / "t.deb", "Package: t\nVersion: 1\nArchitecture: iphoneos-arm64\n",
+        {{"./var/jb/Library/ok.txt", AE_IFREG, "ok"}, {"./Library/x", AE_IFREG, "x"}});
     const springboard::Status status =
         springboard::installPackage(scratch.path() / "t.deb", {root, foundation::Layout::Rootless});
     EXPECT_NE(status.error().find("'/Library/x' lies outside /var/jb"), std::string::npos)
@@ -263,7 +280,9 @@ TEST(AddonPackage, ABombIsRefusedBeforeAnythingIsWritten) {
         std::string problem;
     } cases[] = {
         // The default limit: one member more than a package may hold (empty files: ~1 MB).
-        {"many members", members(springboard::kMaxPackageMembers + 1, 0), {},
+        {"many members",
+         members(springboard::kMaxPackageMembers + 1, 0),
+         {},
          "more than " + std::to_string(springboard::kMaxPackageMembers) + " members"},
         // Members each far under the limit whose sum is above it.
         {"many bytes", members(40, 32 * 1024), small, "unpacks to more than 1.0 MiB"},
@@ -274,7 +293,8 @@ TEST(AddonPackage, ABombIsRefusedBeforeAnythingIsWritten) {
         const fs::path deb = scratch.path() / "bomb.deb";
         debtest::writeDeb(deb, "Package: bomb\nVersion: 1\n", c.data);
         EXPECT_LT(fs::file_size(deb), 2u << 20);
-        const springboard::Status status = springboard::installPackage(deb, {root}, nullptr, c.limits);
+        const springboard::Status status =
+            springboard::installPackage(deb, {root}, nullptr, c.limits);
         EXPECT_NE(status.error().find(c.problem), std::string::npos) << status.error();
         EXPECT_NE(status.error().find("nothing was installed"), std::string::npos);
         EXPECT_TRUE(fs::is_empty(root));
