@@ -93,14 +93,15 @@ void Simulator::installPackage(const Command& c, const std::string& package) {
     if (auto status = springboard::makeDeviceFolders(deviceTree()); !status.ok())
         throw c.error(status.error());
     springboard::InstalledPackage installed;
-    if (auto status = springboard::installPackage(package, deviceTree(), &installed);
-        !status.ok())
+    if (auto status = springboard::installPackage(package, deviceTree(), &installed); !status.ok())
         throw c.error(status.error());
     packageInstalled_ = true;
     auto& log = foundation::SystemLog::shared();
-    for (const std::string& warning : installed.warnings) log.write(warning);
+    for (const std::string& warning : installed.warnings)
+        log.write(warning);
     log.write("dpkg: " +
-              (installed.previousVersion.empty() ? "installed " + installed.name + " " + installed.version
+              (installed.previousVersion.empty()
+                   ? "installed " + installed.name + " " + installed.version
                : installed.previousVersion == installed.version
                    ? "reinstalled " + installed.name + " " + installed.version
                    : "upgraded " + installed.name + " from " + installed.previousVersion + " to " +

@@ -62,7 +62,8 @@ CLI::Option* addLayoutOption(CLI::App* command, std::string& layout) {
 std::string packageFor(const CLI::Option* given, const std::string& value,
                        const std::string& layout) {
     if (given->count() > 0) return packageOption(value);
-    return sim::builtPackagePath(foundation::parseLayout(layout).value_or(foundation::Layout::Rootful));
+    return sim::builtPackagePath(
+        foundation::parseLayout(layout).value_or(foundation::Layout::Rootful));
 }
 
 } // namespace
@@ -84,10 +85,12 @@ int main(int argc, char** argv) {
     run->add_option("--root", session.root, "Device root folder (default: a temporary folder)");
     run->add_flag("--keep", session.keep, "Keep the temporary device root");
     std::string runPackage = session.package, runLayout = "rootful";
-    auto* runPackageOption = run->add_option("--package", runPackage,
-                    "The add-on's package the first boot installs (a .deb or a staged folder), or "
-                    "none")
-        ->capture_default_str();
+    auto* runPackageOption =
+        run->add_option(
+               "--package", runPackage,
+               "The add-on's package the first boot installs (a .deb or a staged folder), or "
+               "none")
+            ->capture_default_str();
     run->add_option("--addon", session.addon,
                     "One more add-on library to load, after those the package installed");
     addLayoutOption(run, runLayout);
@@ -136,10 +139,11 @@ int main(int argc, char** argv) {
     window->add_option("--script", live.script, "A script to run once the phone has booted");
     std::string livePackage = live.package, liveLayout = "rootful";
     addLayoutOption(window, liveLayout);
-    auto* livePackageOption = window
-        ->add_option("--package", livePackage,
-                     "The add-on's package the first boot installs, or none")
-        ->capture_default_str();
+    auto* livePackageOption =
+        window
+            ->add_option("--package", livePackage,
+                         "The add-on's package the first boot installs, or none")
+            ->capture_default_str();
     window->add_option("--addon", live.addon, "One more add-on library to load");
     window->add_option("--form", live.form, "Turn the visualizer on with this form first");
     window->add_flag("--headless", live.headless,
@@ -190,8 +194,7 @@ int main(int argc, char** argv) {
 
     // packages --root DIR: what the root's package database lists as installed.
     std::string packagesRoot, packagesLayout;
-    auto* packages =
-        app.add_subcommand("packages", "List the packages installed in a device root");
+    auto* packages = app.add_subcommand("packages", "List the packages installed in a device root");
     packages->add_option("--root", packagesRoot, "The device root folder")->required();
     addLayoutOption(packages, packagesLayout);
     packages->footer("One line per package, as dpkg -l shows it: ii, name, version, "

@@ -19,7 +19,8 @@ void log(const std::string& text) {
 std::vector<std::string> libraryNames() {
     std::vector<std::string> names;
     std::error_code ec;
-    const std::filesystem::path folder = foundation::DeviceRoot::resolve(foundation::DeviceLayout::folders().dynamicLibraries);
+    const std::filesystem::path folder =
+        foundation::DeviceRoot::resolve(foundation::DeviceLayout::folders().dynamicLibraries);
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
