@@ -32,6 +32,8 @@ constexpr std::uint64_t kDatabaseRoom = std::uint64_t{1} << 20;
 constexpr const char* kStagedSuffix = ".dpkg-new";
 // The longest path a phone's file system takes (PATH_MAX).
 constexpr std::size_t kLongestName = 4096;
+// All names of a package together (a package of the most members has names of 256 bytes each).
+constexpr std::size_t kMostNameBytes = std::size_t{16} << 20;
 
 struct ArchiveFree {
     void operator()(archive* a) const { archive_read_free(a); }
@@ -413,23 +415,28 @@ std::vector<std::string> unmetDependencies(const ControlParagraph& control,
 
 Status scan(const fs::path& package, bool isFolder, const InstallLimits& limits, Scanned& out) {
     std::set<std::string> seen;
-    return walkPackage(package, isFolder, &out.control, limits.maxMembers,
-                       [&](const Entry& e, const DataReader&) -> Status {
-                           if (out.entries.size() >= limits.maxMembers)
-                               return Error{"it holds more than " +
-                                            std::to_string(limits.maxMembers) + " members"};
-                           if (e.size > limits.maxUnpackedBytes - out.bytes)
-                               return Error{"it unpacks to more than " +
-                                            mebibytes(limits.maxUnpackedBytes)};
-                           if (e.relative.size() > kLongestName)
-                               return Error{"it holds a name longer than " +
-                                            std::to_string(kLongestName) + " bytes"};
-                           if (!seen.insert(e.relative).second)
-                               return Error{"it holds '" + e.relative + "' twice"};
-                           out.bytes += e.size;
-                           out.entries.push_back(e);
-                           return {};
-                       });
+    std::size_t nameBytes = 0;
+    return walkPackage(
+        package, isFolder, &out.control, limits.maxMembers,
+        [&](const Entry& e, const DataReader&) -> Status {
+            if (out.entries.size() >= limits.maxMembers)
+                return Error{"it holds more than " + std::to_string(limits.maxMembers) +
+                             " members"};
+            if (e.size > limits.maxUnpackedBytes - out.bytes)
+                return Error{"it unpacks to more than " + mebibytes(limits.maxUnpackedBytes)};
+            if (e.relative.size() > kLongestName)
+                return Error{"it holds a name longer than " + std::to_string(kLongestName) +
+                             " bytes"};
+            // The names are kept while the package is checked: they too are bounded.
+            nameBytes += e.relative.size();
+            if (nameBytes > kMostNameBytes)
+                return Error{"its names take more than " + mebibytes(kMostNameBytes)};
+            if (!seen.insert(e.relative).second)
+                return Error{"it holds '" + e.relative + "' twice"};
+            out.bytes += e.size;
+            out.entries.push_back(e);
+            return {};
+        });
 }
 
 std::uint64_t freeBytes(const fs::path& root, const InstallLimits& limits) {

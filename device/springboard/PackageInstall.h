@@ -11,8 +11,9 @@
 // written the package is refused whole when
 // - a name is absolute, climbs out of the root with "..", or leads through a link in the root to
 //   a place outside it; a member is a link, a FIFO or a device file; a name is given twice;
-// - it holds more than `maxMembers` members or unpacks to more than `maxUnpackedBytes`, or the
-//   disk of the device root has less room than it unpacks to;
+// - it holds more than `maxMembers` members or unpacks to more than `maxUnpackedBytes`, a name
+//   is longer than 4096 bytes or all names take more than 16 MiB, or the disk of the device root
+//   has less room than it unpacks to;
 // - it is built for the other layout (Architecture iphoneos-arm64, or files under /var/jb, is
 //   rootless; iphoneos-arm, or files elsewhere, is rootful);
 // - a file belongs to another installed package, or lies in the package database.

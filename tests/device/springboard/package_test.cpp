@@ -269,6 +269,13 @@ TEST(AddonPackage, ABombIsRefusedBeforeAnythingIsWritten) {
             data.push_back({"./Library/bomb/" + std::to_string(i), AE_IFREG, "", zeros});
         return data;
     };
+    auto longNames = [](std::size_t count) {
+        std::vector<TarEntry> data;
+        for (std::size_t i = 0; i < count; ++i)
+            data.push_back(
+                {"./Library/" + std::to_string(i) + std::string(4000, 'n'), AE_IFREG, ""});
+        return data;
+    };
     springboard::InstallLimits small;
     small.maxUnpackedBytes = 1 << 20;
     springboard::InstallLimits fullDisk;
@@ -287,6 +294,8 @@ TEST(AddonPackage, ABombIsRefusedBeforeAnythingIsWritten) {
         // Members each far under the limit whose sum is above it.
         {"many bytes", members(40, 32 * 1024), small, "unpacks to more than 1.0 MiB"},
         {"a full disk", members(4, 64 * 1024), fullDisk, "which has 0.5 MiB free"},
+        // Names of the longest a path may be, empty files: the names alone are too much to check.
+        {"long names", longNames(4200), {}, "its names take more than 16.0 MiB"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
