@@ -210,7 +210,10 @@ TEST(PackagesDurability, InstallFlushesEachFileAndTheDatabaseBeforeAndAfterItsRe
     SimTool tool;
     const std::string dir = tool.dir().string();
     const std::string command =
-        "cd '" + dir + "' && strace -f -o trace.txt -e trace=openat,fsync,rename " +
+        // (A leak checker cannot work under strace: it is off for the traced program.)
+        "cd '" + dir +
+        "' && ASAN_OPTIONS=detect_leaks=0 strace -f -o trace.txt "
+        "-e trace=openat,fsync,rename " +
         std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim install " + ONDALINE_BINARY_DIR +
         "/lib/ondaline/Ondaline.deb --root root >/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
