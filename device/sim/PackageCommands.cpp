@@ -105,7 +105,8 @@ int packagesSubcommand(const std::string& root, const std::string& layoutName) {
         std::cerr << "ondaline-sim packages: " << db.error() << '\n';
         return 1;
     }
-    // dpkg -l's columns: state, name, version, architecture, description.
+    // dpkg -l's columns: state (ii installed, iH half-installed), name, version, architecture,
+    // description.
     std::size_t nameWidth = 4, versionWidth = 7;
     for (const auto* p : db->installedPackages()) {
         nameWidth = std::max(nameWidth, p->get("Package").size());
@@ -115,7 +116,8 @@ int packagesSubcommand(const std::string& root, const std::string& layoutName) {
         return text + std::string(width - std::min(width, text.size()), ' ');
     };
     for (const auto* p : db->installedPackages())
-        std::cout << "ii  " << pad(p->get("Package"), nameWidth) << "  "
+        std::cout << (springboard::isHalfInstalled(*p) ? "iH  " : "ii  ")
+                  << pad(p->get("Package"), nameWidth) << "  "
                   << pad(p->get("Version"), versionWidth) << "  " << pad(p->get("Architecture"), 14)
                   << "  " << summary(*p) << '\n';
     return 0;

@@ -16,11 +16,10 @@ namespace fs = std::filesystem;
 // A status file or a list larger than this is not the database of a phone.
 constexpr std::size_t kLargestDatabaseFile = std::size_t{64} << 20;
 
-bool isInstalled(const ControlParagraph& p) {
+// Installed, or half-installed (an installation that was interrupted while its files moved).
+bool isPresent(const ControlParagraph& p) {
     const std::string status = p.get("Status");
-    return status.size() >= 9 && status.compare(status.size() - 9, 9, "installed") == 0 &&
-           status.find("not-installed") == std::string::npos &&
-           status.find("half-installed") == std::string::npos;
+    return status.ends_with(" installed") || isHalfInstalled(p);
 }
 
 Status writeDurably(const fs::path& path, const std::string& text) {
@@ -74,6 +73,10 @@ struct SystemPackage {
 
 } // namespace
 
+bool isHalfInstalled(const ControlParagraph& paragraph) {
+    return paragraph.get("Status").ends_with(" half-installed");
+}
+
 fs::path DeviceTree::host(std::string_view phonePath) const {
     const std::string folded = foundation::DeviceRoot::normalise(phonePath);
     return folded == "/" ? root : root / folded.substr(1);
@@ -113,14 +116,14 @@ foundation::Expected<PackageDatabase> PackageDatabase::open(const DeviceTree& tr
 
 const ControlParagraph* PackageDatabase::installed(std::string_view name) const {
     for (const ControlParagraph& p : paragraphs_)
-        if (p.get("Package") == name && isInstalled(p)) return &p;
+        if (p.get("Package") == name && isPresent(p)) return &p;
     return nullptr;
 }
 
 std::vector<const ControlParagraph*> PackageDatabase::installedPackages() const {
     std::vector<const ControlParagraph*> out;
     for (const ControlParagraph& p : paragraphs_)
-        if (isInstalled(p)) out.push_back(&p);
+        if (isPresent(p)) out.push_back(&p);
     std::sort(out.begin(), out.end(), [](const ControlParagraph* a, const ControlParagraph* b) {
         return a->get("Package") < b->get("Package");
     });

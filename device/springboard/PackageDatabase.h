@@ -2,7 +2,8 @@
 // knows the phone recognises it: in the layout's database folder (DeviceLayout.h), `status` holds
 // one control paragraph per package with its `Status: install ok installed`, and
 // `info/NAME.list` the phone paths the package put there, one a line ("/." first, folders and
-// files in the package's order).
+// files in the package's order). While an installation moves the files into place the package is
+// "half-installed", as dpkg marks it.
 //
 // The phone provides two packages itself and lists them as installed from the first boot (they
 // are built into the platform, so they are marked Essential and cannot be removed):
@@ -43,9 +44,10 @@ public:
     // Reads the database of the tree; a missing status file is an empty database.
     static foundation::Expected<PackageDatabase> open(const DeviceTree& tree);
 
-    // The paragraph of an installed package, or null.
+    // The paragraph of an installed package (or a half-installed one: see isHalfInstalled), or
+    // null.
     [[nodiscard]] const ControlParagraph* installed(std::string_view name) const;
-    // The installed packages, by name.
+    // The installed (and half-installed) packages, by name.
     [[nodiscard]] std::vector<const ControlParagraph*> installedPackages() const;
     // The lines of the package's list; empty when it has none.
     [[nodiscard]] foundation::Expected<std::vector<std::string>> files(std::string_view name) const;
@@ -72,6 +74,11 @@ private:
     DeviceTree tree_;
     std::vector<ControlParagraph> paragraphs_; // every paragraph of status, in its order
 };
+
+// Whether the paragraph's Status is "install reinstreq half-installed": an installation that
+// stopped while its files moved into place. Its list holds the files of both versions, so that
+// removing it, or installing it again, leaves none behind.
+[[nodiscard]] bool isHalfInstalled(const ControlParagraph& paragraph);
 
 // Whether the host path, through the links that exist in the root now, stays inside the root
 // (`canonicalRoot`, its links resolved): the deepest part of the path that exists, with its links

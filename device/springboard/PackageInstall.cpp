@@ -375,7 +375,7 @@ std::vector<std::string> unmetDependencies(const ControlParagraph& control,
     // What each installed package provides, with its version ("" for a bare Provides).
     std::multimap<std::string, std::string> available;
     for (const ControlParagraph* p : db.installedPackages()) {
-        if (p->get("Package") == self) continue;
+        if (p->get("Package") == self || isHalfInstalled(*p)) continue;
         available.emplace(p->get("Package"), p->get("Version"));
         if (auto provides = parseRelations(p->get("Provides")))
             for (const auto& group : *provides)
@@ -699,6 +699,27 @@ Status installPackage(const fs::path& package, const DeviceTree& tree, Installed
         staging.rollBack();
         return Error{what + s.error() + nothing};
     }
+    // Until the database says the new version is in, the package's list holds the old files and
+    // the new ones: a process killed while the files move leaves none that no package owns, and a
+    // removal or another installation then cleans up.
+    std::vector<std::string> during = planned.oldList;
+    {
+        const std::set<std::string> old(during.begin(), during.end());
+        for (const std::string& path : planned.list)
+            if (!old.count(path)) during.push_back(path);
+    }
+    ControlParagraph record;
+    record.set("Package", planned.name);
+    record.set("Status", "install reinstreq half-installed");
+    for (const ControlField& f : planned.control.fields)
+        if (!record.find(f.name)) record.fields.push_back(f);
+    db->record(record);
+    Status marked = db->writeList(planned.name, during);
+    if (marked) marked = db->writeStatus();
+    if (!marked) {
+        staging.rollBack();
+        return Error{what + marked.error() + nothing};
+    }
     std::set<fs::path> touched;
     for (const auto& [staged, target] : staging.files) {
         if (::rename(staged.c_str(), target.c_str()) != 0) {
@@ -726,11 +747,7 @@ Status installPackage(const fs::path& package, const DeviceTree& tree, Installed
         if (!kept.count(path)) gone.push_back(path);
     removeListed(gone, tree, canonicalRoot, planned.others, result.removed);
 
-    ControlParagraph record;
-    record.set("Package", planned.name);
     record.set("Status", "install ok installed");
-    for (const ControlField& f : planned.control.fields)
-        if (!record.find(f.name)) record.fields.push_back(f);
     db->record(std::move(record));
     Status saved = db->writeList(planned.name, planned.list);
     saved.add(db->writeStatus());

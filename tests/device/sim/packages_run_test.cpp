@@ -243,6 +243,13 @@ TEST(PackagesDurability, InstallFlushesEachFileAndTheDatabaseBeforeAndAfterItsRe
     const std::size_t moved =
         find(written, "rename\\(\"" + so + "\\.dpkg-new\", \"" + so + "\"\\)");
     ASSERT_LT(moved, lines.size()) << tool.read("trace.txt");
+    // The database says "half-installed" after the files are written and before the first one
+    // moves into place.
+    const std::size_t firstWritten = find(0, "openat\\(.*\\.dpkg-new\"");
+    const std::size_t firstMoved = find(0, "rename\\(\"[^\"]*\\.dpkg-new\"");
+    EXPECT_LT(find(firstWritten, "rename\\(\"root/var/lib/dpkg/\\.status\\.tmp-[^\"]*\", "
+                                 "\"root/var/lib/dpkg/status\"\\)"),
+              firstMoved);
     EXPECT_TRUE(flushedBetween(written, moved));
     const std::size_t folder = find(
         moved,

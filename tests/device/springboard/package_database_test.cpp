@@ -266,3 +266,52 @@ TEST(PackageDatabase, AnUnreadableStatusFileIsReportedNotGuessedAt) {
     EXPECT_EQ(scratch.read("/var/lib/dpkg/status"),
               "Package: a\nStatus: install ok installed\nnot a field\n");
 }
+
+// An installation stopped while its files moved (a kill, a power cut) leaves the package
+// half-installed, its list holding the files of both versions: removing it, or installing it
+// again, leaves none of them behind.
+TEST(PackageDatabase, AHalfInstalledPackageIsCleanedUpByRemovingOrInstallingIt) {
+    for (const bool reinstall : {false, true}) {
+        SCOPED_TRACE(reinstall ? "installed again" : "removed");
+        testsupport::TempRoot scratch;
+        const springboard::DeviceTree tree{scratch.path()};
+        ASSERT_TRUE(springboard::makeDeviceFolders(tree).ok());
+        const fs::path v1 = scratch.path() / "v1.deb", v2 = scratch.path() / "v2.deb";
+        debtest::writeDeb(v1, "Package: t\nVersion: 1\n",
+                          {{"./Library/t/a", AE_IFREG, "a1"}, {"./Library/t/old", AE_IFREG, "o"}});
+        debtest::writeDeb(v2, "Package: t\nVersion: 2\n",
+                          {{"./Library/t/a", AE_IFREG, "a2"}, {"./Library/t/new", AE_IFREG, "n"}});
+        ASSERT_TRUE(springboard::installPackage(v1, tree).ok());
+        // What the upgrade to 2 leaves when it is killed after moving "a" and "new" into place.
+        scratch.write("/Library/t/a", "a2");
+        scratch.write("/Library/t/new", "n");
+        std::string status = scratch.read("/var/lib/dpkg/status");
+        const std::string installed = "Package: t\nStatus: install ok installed\nVersion: 1\n";
+        ASSERT_NE(status.find(installed), std::string::npos) << status;
+        status.replace(status.find(installed), installed.size(),
+                       "Package: t\nStatus: install reinstreq half-installed\nVersion: 2\n");
+        scratch.write("/var/lib/dpkg/status", status);
+        scratch.write("/var/lib/dpkg/info/t.list",
+                      "/.\n/Library\n/Library/t\n/Library/t/a\n/Library/t/old\n/Library/t/new\n");
+        auto db = springboard::PackageDatabase::open(tree);
+        ASSERT_TRUE(db.ok());
+        ASSERT_NE(db->installed("t"), nullptr);
+        EXPECT_TRUE(springboard::isHalfInstalled(*db->installed("t")));
+
+        if (reinstall) {
+            springboard::InstalledPackage result;
+            ASSERT_TRUE(springboard::installPackage(v2, tree, &result).ok());
+            EXPECT_EQ(result.removed, std::vector<std::string>{"/Library/t/old"});
+            EXPECT_EQ(scratch.read("/var/lib/dpkg/info/t.list"),
+                      "/.\n/Library\n/Library/t\n/Library/t/a\n/Library/t/new\n");
+            EXPECT_NE(scratch.read("/var/lib/dpkg/status")
+                          .find("Package: t\nStatus: install ok installed\nVersion: 2\n"),
+                      std::string::npos);
+        } else {
+            ASSERT_TRUE(springboard::removePackage("t", tree).ok());
+            for (const char* gone :
+                 {"/Library/t/a", "/Library/t/old", "/Library/t/new", "/Library/t"})
+                EXPECT_FALSE(fs::exists(scratch.host(gone))) << gone;
+        }
+    }
+}
