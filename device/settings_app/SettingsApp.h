@@ -1,9 +1,8 @@
 // The simulated phone's Settings app, showing one preference pane.
 //
 // Its list holds one entry per preference-loader file in the device root's
-// "/Library/PreferenceLoader/Preferences" (in name order; the layout's folders, see
-// preferenceLoaderFolder below): the file's `entry` dictionary names the label and the bundle
-// "/Library/PreferenceBundles/<bundle>.bundle". An entry whose file
+// "/Library/PreferenceLoader/Preferences" (in name order): the file's `entry` dictionary names
+// the label and the bundle "/Library/PreferenceBundles/<bundle>.bundle". An entry whose file
 // cannot be read or whose bundle is not installed is left out of the list, with one line in the
 // system log saying why.
 //
