@@ -46,7 +46,7 @@ std::string SettingsApp::controllerClassFor(const std::string& bundlePath) {
 }
 
 std::string Entry::bundlePath() const {
-    return std::string(kPreferenceBundlesFolder) + "/" + bundle + ".bundle";
+    return preferenceBundlesFolder() + "/" + bundle + ".bundle";
 }
 
 // ---- The list ----
@@ -87,7 +87,7 @@ std::vector<Entry> SettingsApp::readEntries(bool logProblems) const {
     };
     std::vector<std::string> names;
     std::error_code ec;
-    const auto folder = foundation::DeviceRoot::resolve(kPreferenceLoaderFolder);
+    const auto folder = foundation::DeviceRoot::resolve(preferenceLoaderFolder());
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec))
         if (it->path().extension() == ".plist") names.push_back(it->path().filename().string());
@@ -95,7 +95,7 @@ std::vector<Entry> SettingsApp::readEntries(bool logProblems) const {
     std::vector<Entry> entries;
     for (const std::string& name : names) {
         Entry e;
-        e.file = std::string(kPreferenceLoaderFolder) + "/" + name;
+        e.file = preferenceLoaderFolder() + "/" + name;
         Ref<NSDictionary> root = NSDictionary::dictionaryWithContentsOfFile(e.file);
         auto* entry = root ? cast<NSDictionary>(root->objectForKey("entry")) : nullptr;
         if (!entry) {

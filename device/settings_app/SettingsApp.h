@@ -54,6 +54,7 @@
 
 #include "device/settings_app/HostCommands.h"
 #include "device/settings_app/PaneLoader.h"
+#include "platform/foundation/DeviceLayout.h"
 #include "platform/preferences/PSListController.h"
 #include "platform/preferences/PSListItemsController.h"
 #include "platform/ui/UIAlertView.h"
@@ -89,8 +90,14 @@ struct Entry {
     [[nodiscard]] std::string bundlePath() const; // "/Library/PreferenceBundles/<bundle>.bundle"
 };
 
-inline constexpr const char* kPreferenceLoaderFolder = "/Library/PreferenceLoader/Preferences";
-inline constexpr const char* kPreferenceBundlesFolder = "/Library/PreferenceBundles";
+// The preference loader's entries and the panes' bundles, where the device's layout keeps them
+// (platform/foundation/DeviceLayout.h: under /Library, or under /var/jb on a rootless phone).
+inline std::string preferenceLoaderFolder() {
+    return std::string(foundation::DeviceLayout::folders().preferenceLoaderEntries);
+}
+inline std::string preferenceBundlesFolder() {
+    return std::string(foundation::DeviceLayout::folders().preferenceBundles);
+}
 
 // One of the pane's alerts on screen.
 struct Alert {

@@ -194,6 +194,7 @@ constexpr Entry kCommands[] = {
     {"get", "get DEVICE-PATH HOST-PATH", 2, 2},
     {"rm", "rm DEVICE-PATH", 1, 1},
     {"install", "install PKG.deb | install FOLDER", 1, 1},
+    {"remove", "remove PACKAGE", 1, 1},
     {"ls", "ls DEVICE-PATH", 1, 1},
     {"disk", "disk ok|full|readonly|free BYTES|kill-at N", 1, 2, diskWords},
     // The host's life.

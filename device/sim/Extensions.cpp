@@ -10,6 +10,7 @@ void installDemoCommands(Simulator& simulator);  // DemoMusic.h: mic-demo
 void installMemoCommands(Simulator& simulator);  // MemoCommands.cpp: alerts, tables, share
 void installSettingsCommands(Simulator& simulator); // SettingsCommands.cpp: the Settings app
 void installDiskCommands(Simulator& simulator);     // DiskCommands.cpp: the simulated disk
+void installPackageCommands(Simulator& simulator);  // PackageCommands.cpp: remove, the database
 
 void installExtensions(Simulator& simulator) {
     (void)simulator;
@@ -18,6 +19,7 @@ void installExtensions(Simulator& simulator) {
     installMemoCommands(simulator);
     installSettingsCommands(simulator);
     installDiskCommands(simulator);
+    installPackageCommands(simulator);
 }
 
 } // namespace sim

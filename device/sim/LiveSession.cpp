@@ -442,7 +442,7 @@ int runLive(const LiveOptions& options) {
         return 2;
     }
 
-    Simulator simulator({root.path(), options.addon, true, options.package});
+    Simulator simulator({root.path(), options.addon, true, options.package, options.layout});
     installExtensions(simulator);
     Studio* studio = Studio::current();
     studio->setProgress(false);

@@ -33,6 +33,7 @@ struct LiveOptions {
     bool headless = false;
     double seconds = 0; // quit after this long; 0: run until quit
     int fps = 50;
+    foundation::Layout layout = foundation::Layout::Rootful; // the device's layout (--layout)
 };
 
 // The keys and the console, for `--help` (LiveStartup.cpp).

@@ -74,7 +74,8 @@ int runSession(ScriptReader& script, const SessionOptions& options) {
         std::cerr << root.error() << '\n';
         return 1;
     }
-    Simulator simulator({root.path(), options.addon, options.quiet, options.package});
+    Simulator simulator(
+        {root.path(), options.addon, options.quiet, options.package, options.layout});
     installExtensions(simulator);
     Studio* studio = Studio::current();
     int signal = 0;

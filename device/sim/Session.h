@@ -22,6 +22,7 @@ struct SessionOptions {
     bool quiet = false;
     std::string package = builtPackagePath(); // installed by the first boot; empty: none
     bool listOutputs = true;                  // print the files the script wrote (unless quiet)
+    foundation::Layout layout = foundation::Layout::Rootful; // the device's layout (--layout)
 };
 
 // A device root for a session: the given folder (made when missing), or a fresh temporary one,

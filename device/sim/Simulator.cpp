@@ -7,6 +7,7 @@
 #include "device/sim/HostFiles.h"
 #include "device/sim/Signals.h"
 #include "device/sim/StateDump.h"
+#include "device/springboard/DeviceFolders.h"
 #include "device/springboard/PackageInstall.h"
 #include "platform/audio/AudioDevice.h"
 #include "platform/audio/engine/CaptureSource.h"
@@ -63,6 +64,7 @@ bool isPng(const std::vector<std::uint8_t>& bytes) {
 
 Simulator::Simulator(Options options) : options_(std::move(options)) {
     foundation::DeviceRoot::set(options_.root);
+    foundation::DeviceLayout::set(options_.layout);
     config_.deviceRoot = options_.root;
     config_.addonPath = options_.addonPath;
     NSRunLoop::mainRunLoop()->useVirtualClock(static_cast<double>(std::time(nullptr)));
@@ -74,24 +76,38 @@ Simulator::Simulator(Options options) : options_(std::move(options)) {
 
 Simulator::~Simulator() { host_.reset(); }
 
-std::string builtPackagePath() {
+std::string builtPackagePath(foundation::Layout layout) {
+    const char* relative = layout == foundation::Layout::Rootless
+                               ? ONDALINE_ROOTLESS_PACKAGE_FROM_BIN
+                               : ONDALINE_PACKAGE_FROM_BIN;
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "Ondaline.deb";
-    return (exe.parent_path() / ONDALINE_PACKAGE_FROM_BIN).lexically_normal().string();
+    if (ec) return std::filesystem::path(relative).filename().string();
+    return (exe.parent_path() / relative).lexically_normal().string();
+}
+
+springboard::DeviceTree Simulator::deviceTree() const {
+    return {foundation::DeviceRoot::get(), options_.layout};
 }
 
 void Simulator::installPackage(const Command& c, const std::string& package) {
+    if (auto status = springboard::makeDeviceFolders(deviceTree()); !status.ok())
+        throw c.error(status.error());
     springboard::InstalledPackage installed;
-    if (auto status =
-            springboard::installPackage(package, foundation::DeviceRoot::get(), &installed);
-        !status.ok())
+    if (auto status = springboard::installPackage(package, deviceTree(), &installed); !status.ok())
         throw c.error(status.error());
     packageInstalled_ = true;
-    foundation::SystemLog::shared().write(
-        "dpkg: installed " + installed.name +
-        (installed.version.empty() ? "" : " " + installed.version) + " (" +
-        std::to_string(installed.files.size()) + " files)");
+    auto& log = foundation::SystemLog::shared();
+    for (const std::string& warning : installed.warnings)
+        log.write(warning);
+    log.write("dpkg: " +
+              (installed.previousVersion.empty()
+                   ? "installed " + installed.name + " " + installed.version
+               : installed.previousVersion == installed.version
+                   ? "reinstalled " + installed.name + " " + installed.version
+                   : "upgraded " + installed.name + " from " + installed.previousVersion + " to " +
+                         installed.version) +
+              " (" + std::to_string(installed.files.size()) + " files)");
 }
 
 void Simulator::noteOutput(const std::string& what, const std::string& path) {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "device/sim/Script.h"
+#include "device/springboard/PackageDatabase.h"
 #include "device/springboard/Springboard.h"
+#include "platform/foundation/DeviceLayout.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,9 +23,10 @@ namespace sim {
 
 struct SettingsFamily;
 
-// The add-on's package that the first `boot` installs: "Ondaline.deb" in the folder
-// `lib/ondaline/` beside the program's `bin/` (in the build tree and in an installed tree alike).
-std::string builtPackagePath();
+// The add-on's package that the first `boot` installs: "Ondaline.deb" (rootful) or
+// "Ondaline-rootless.deb" in the folder `lib/ondaline/` beside the program's `bin/` (in the build
+// tree and in an installed tree alike).
+std::string builtPackagePath(foundation::Layout layout = foundation::Layout::Rootful);
 
 struct Options {
     std::filesystem::path root; // the device root (must exist)
@@ -32,6 +35,8 @@ struct Options {
     // Installed into the device root by the first `boot`, unless the script ran `install`
     // before; empty: none.
     std::string package = builtPackagePath();
+    // Names the system folders (the add-on folder, the Settings app's, the package database).
+    foundation::Layout layout = foundation::Layout::Rootful;
 };
 
 class Simulator {
@@ -66,8 +71,11 @@ public:
     [[nodiscard]] nlohmann::json state() const;
     [[nodiscard]] springboard::Springboard& host() { return *host_; }
 
-    // Puts a package (.deb or staged folder) into the device root, with one log line.
+    // Puts a package (.deb or staged folder) into the device root, with one log line (and one
+    // for each warning).
     void installPackage(const Command& c, const std::string& package);
+    // The device root and layout, as the package manager takes them.
+    [[nodiscard]] springboard::DeviceTree deviceTree() const;
     // A file the script wrote on the host, for the lines `run` prints at the end: "dump out.json".
     void noteOutput(const std::string& what, const std::string& path);
     [[nodiscard]] const std::vector<std::string>& outputs() const { return outputs_; }

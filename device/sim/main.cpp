@@ -2,7 +2,9 @@
 //
 //   ondaline-sim run SCRIPT [--root DIR] [--keep] [--package PKG|none] [--addon LIB] [--quiet]
 //   ondaline-sim demo [--out DIR] [--seconds N] [--fps N] [--quiet]
-//   ondaline-sim install PKG --root DIR
+//   ondaline-sim install PKG --root DIR [--layout rootful|rootless]
+//   ondaline-sim remove PACKAGE --root DIR [--layout rootful|rootless]
+//   ondaline-sim packages --root DIR [--layout rootful|rootless]
 //   ondaline-sim pane PATH [--out PNG] [--dump JSON] [--screen W H [SCALE]]
 //   ondaline-sim window [--screen W H [SCALE]] [--companion MODE] [--wallpaper PNG] [--mic SRC]
 //                       [--autolock SECONDS|never] [--root DIR] [--script FILE]
@@ -11,19 +13,21 @@
 // `run` plays a script headless on the virtual clock (as fast as the CPU allows) and exits 0 when
 // the script ran, 2 with `FILE:LINE: message` on a script error, 1 when the device could not be
 // set up. `demo` records the built-in demo. `window` is the live phone on the system clock.
-// `install` puts an add-on's package into a device root, as `boot` does with the built one.
+// `install` puts an add-on's package into a device root, as `boot` does with the built one;
+// `remove` takes one out again and `packages` lists what the root's package database holds.
+// `--layout` (run, window, install) names the phone's system folders: rootful (the default) or
+// rootless, under /var/jb.
 // The manual page is docs/ondaline-sim.1.
 #include "device/sim/Demo.h"
-#include "device/sim/DeviceRootLock.h"
 #include "device/sim/LiveSession.h"
 #include "device/sim/PanePreview.h"
+#include "device/sim/PackageCommands.h"
 #include "device/sim/Script.h"
 #include "device/sim/Session.h"
 #include "device/sim/Signals.h"
 #include "device/sim/Simulator.h"
 
 #include "device/render/Renderer.h"
-#include "device/springboard/PackageInstall.h"
 
 #include <CLI/CLI.hpp>
 #include <SDL.h>
@@ -43,35 +47,26 @@ int runScript(const std::string& path, const sim::SessionOptions& options) {
     }
 }
 
-int installInto(const std::string& package, const std::string& root) {
-    std::error_code ec;
-    std::filesystem::create_directories(root, ec);
-    if (ec) {
-        std::cerr << "ondaline-sim install: cannot use '" << root
-                  << "' as the device root: " << ec.message() << "; nothing was installed\n";
-        return 1;
-    }
-    auto lock = sim::DeviceRootLock::take(root, root); // not while a phone runs on it
-    if (!lock) {
-        std::cerr << lock.error() << "; nothing was installed\n";
-        return 1;
-    }
-    springboard::InstalledPackage installed;
-    if (auto status = springboard::installPackage(package, root, &installed); !status.ok()) {
-        std::cerr << "ondaline-sim install: " << status.error() << '\n';
-        return 1;
-    }
-    std::cout << "installed " << installed.name
-              << (installed.version.empty() ? "" : " " + installed.version) << " into " << root
-              << ":\n";
-    for (const std::string& file : installed.files)
-        std::cout << "  " << file << '\n';
-    return 0;
-}
-
 // "none" for the package option means no package at all.
 std::string packageOption(const std::string& value) {
     return value == "none" ? std::string() : value;
+}
+
+// --layout rootful|rootless, the device's layout (rootful unless given).
+CLI::Option* addLayoutOption(CLI::App* command, std::string& layout) {
+    return command
+        ->add_option("--layout", layout,
+                     "The phone's layout: rootful (system folders under /Library) or rootless "
+                     "(under /var/jb)")
+        ->check(CLI::IsMember({"rootful", "rootless"}));
+}
+
+// The built package of the layout unless --package was given.
+std::string packageFor(const CLI::Option* given, const std::string& value,
+                       const std::string& layout) {
+    if (given->count() > 0) return packageOption(value);
+    return sim::builtPackagePath(
+        foundation::parseLayout(layout).value_or(foundation::Layout::Rootful));
 }
 
 } // namespace
@@ -92,13 +87,16 @@ int main(int argc, char** argv) {
     run->add_option("SCRIPT", script, "The script file")->required();
     run->add_option("--root", session.root, "Device root folder (default: a temporary folder)");
     run->add_flag("--keep", session.keep, "Keep the temporary device root");
-    std::string runPackage = session.package;
-    run->add_option("--package", runPackage,
-                    "The add-on's package the first boot installs (a .deb or a staged folder), or "
-                    "none")
-        ->capture_default_str();
+    std::string runPackage = session.package, runLayout = "rootful";
+    auto* runPackageOption =
+        run->add_option(
+               "--package", runPackage,
+               "The add-on's package the first boot installs (a .deb or a staged folder), or "
+               "none")
+            ->capture_default_str();
     run->add_option("--addon", session.addon,
                     "One more add-on library to load, after those the package installed");
+    addLayoutOption(run, runLayout);
     run->add_flag("--quiet", session.quiet,
                   "Print nothing on success: no progress line, no list of the files written");
     run->footer("Exit status: 0 when the script ran, 2 on a script error (FILE:LINE: message),\n"
@@ -142,11 +140,13 @@ int main(int argc, char** argv) {
         ->expected(1, 3);
     window->add_option("--root", live.root, "Device root folder (default: a temporary folder)");
     window->add_option("--script", live.script, "A script to run once the phone has booted");
-    std::string livePackage = live.package;
-    window
-        ->add_option("--package", livePackage,
-                     "The add-on's package the first boot installs, or none")
-        ->capture_default_str();
+    std::string livePackage = live.package, liveLayout = "rootful";
+    addLayoutOption(window, liveLayout);
+    auto* livePackageOption =
+        window
+            ->add_option("--package", livePackage,
+                         "The add-on's package the first boot installs, or none")
+            ->capture_default_str();
     window->add_option("--addon", live.addon, "One more add-on library to load");
     window->add_option("--form", live.form, "Turn the visualizer on with this form first");
     window->add_flag("--headless", live.headless,
@@ -163,15 +163,21 @@ int main(int argc, char** argv) {
                    "  ondaline-sim window --screen 375 667 2 --companion enabled --script s.txt\n"
                    "  ondaline-sim window --headless --seconds 20 --mic file song.m4a --form bars");
 
-    std::string installPackage, installRoot;
+    std::string installPackage, installRoot, installLayout;
     auto* install = app.add_subcommand(
         "install", "Install an add-on's package (.deb or staged folder) into a device root");
     install->add_option("PKG", installPackage, "The package: a .deb file or a staged folder")
         ->required();
     install->add_option("--root", installRoot, "The device root folder")->required();
+    addLayoutOption(install, installLayout);
     install->footer("Puts each file of the package where it says under the device root, as the "
-                    "phone's\ninstaller does; `run` and `window` install the built Ondaline.deb "
-                    "at the first boot.\nExit status: 0 when installed, 1 otherwise.\n"
+                    "phone's\ninstaller does, and records it in the root's package database; a "
+                    "package already\ninstalled is upgraded (its files replaced, those it no "
+                    "longer has removed, the\nuser's data kept). `run` and `window` install the "
+                    "built Ondaline.deb at the first\nboot. A package for the other layout, one "
+                    "above 256 MiB unpacked or 65536 members,\nor one the disk has no room for is "
+                    "refused before anything is written.\n"
+                    "Exit status: 0 when installed, 1 otherwise.\n"
                     "Example:\n  ondaline-sim install build/release/lib/ondaline/Ondaline.deb "
                     "--root /tmp/phone");
 
@@ -193,14 +199,41 @@ int main(int argc, char** argv) {
                     "be written.\n"
                     "Example:\n"
                     "  ondaline-sim pane build/dev/lib/OndalinePreferences.bundle --out pane.png");
+    // remove PACKAGE --root DIR: the package's files go, the user's data stays.
+    std::string removeName, removeRoot, removeLayout;
+    auto* remove = app.add_subcommand(
+        "remove", "Remove an installed package from a device root (the user's data stays)");
+    remove->add_option("PACKAGE", removeName, "The package's name, as `packages` lists it")
+        ->required();
+    remove->add_option("--root", removeRoot, "The device root folder")->required();
+    addLayoutOption(remove, removeLayout);
+    remove->footer("Removes the files on the package's list and its entry in the package "
+                   "database;\nnothing under /var/mobile is ever on a list. After a respring "
+                   "the hooking framework\nno longer loads it. --layout defaults to the layout "
+                   "whose database the root holds.\nExit status: 0 when removed, 1 otherwise.\n"
+                   "Example:\n  ondaline-sim remove com.kestrow.ondaline --root /tmp/phone");
+
+    // packages --root DIR: what the root's package database lists as installed.
+    std::string packagesRoot, packagesLayout;
+    auto* packages = app.add_subcommand("packages", "List the packages installed in a device root");
+    packages->add_option("--root", packagesRoot, "The device root folder")->required();
+    addLayoutOption(packages, packagesLayout);
+    packages->footer("One line per package, as dpkg -l shows it: ii, name, version, "
+                     "architecture, summary.\n--layout defaults to the layout whose database "
+                     "the root holds.\nExit status: 0, or 1 when the database cannot be read.\n"
+                     "Example:\n  ondaline-sim packages --root /tmp/phone");
 
     CLI11_PARSE(app, argc, argv);
-    session.package = packageOption(runPackage);
-    live.package = packageOption(livePackage);
+    session.package = packageFor(runPackageOption, runPackage, runLayout);
+    session.layout = foundation::parseLayout(runLayout).value_or(foundation::Layout::Rootful);
+    live.package = packageFor(livePackageOption, livePackage, liveLayout);
+    live.layout = foundation::parseLayout(liveLayout).value_or(foundation::Layout::Rootful);
     int code = 0;
     // Ctrl-C and SIGTERM end the phone as `quit` does, files completed (exit 130, 143).
     if (*run || *window) sim::catchTerminationSignals();
-    if (*install) code = installInto(installPackage, installRoot);
+    if (*install) code = sim::installSubcommand(installPackage, installRoot, installLayout);
+    if (*remove) code = sim::removeSubcommand(removeName, removeRoot, removeLayout);
+    if (*packages) code = sim::packagesSubcommand(packagesRoot, packagesLayout);
     if (*run) code = runScript(script, session);
     if (*demoCmd) code = sim::runDemo(demo);
     if (*window) code = sim::runLive(live);

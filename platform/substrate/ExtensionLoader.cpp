@@ -1,5 +1,6 @@
 #include "platform/substrate/ExtensionLoader.h"
 
+#include "platform/foundation/DeviceLayout.h"
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/SystemLog.h"
 
@@ -18,7 +19,8 @@ void log(const std::string& text) {
 std::vector<std::string> libraryNames() {
     std::vector<std::string> names;
     std::error_code ec;
-    const std::filesystem::path folder = foundation::DeviceRoot::resolve(kDynamicLibrariesFolder);
+    const std::filesystem::path folder =
+        foundation::DeviceRoot::resolve(foundation::DeviceLayout::folders().dynamicLibraries);
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -38,7 +40,7 @@ ExtensionLoader::~ExtensionLoader() {
 foundation::Status ExtensionLoader::loadAll(const Process& process) {
     if (!loaded_.empty())
         return foundation::Error{"the add-ons of " + process.executable + " are already loaded"};
-    const std::string folder = kDynamicLibrariesFolder;
+    const std::string folder(foundation::DeviceLayout::folders().dynamicLibraries);
     for (const std::string& name : libraryNames()) {
         const std::string stem =
             name.substr(0, name.size() - std::string_view(kLibrarySuffix).size());

@@ -22,7 +22,10 @@
 
 namespace substrate {
 
-inline constexpr const char* kDynamicLibrariesFolder = "/Library/MobileSubstrate/DynamicLibraries";
+// The add-on folder is the one the device's layout names (platform/foundation/DeviceLayout.h):
+// "/Library/MobileSubstrate/DynamicLibraries" on a rootful phone, its place under /var/jb on a
+// rootless one.
+
 // The file name ending of the add-on libraries in that folder.
 inline constexpr const char* kLibrarySuffix = ".so";
 

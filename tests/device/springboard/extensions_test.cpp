@@ -2,6 +2,7 @@
 // each loaded only when its filter names the host, and a respring loads them afresh.
 #include "HostFixture.h"
 
+#include "platform/foundation/DeviceLayout.h"
 #include "platform/foundation/Foundation.h"
 #include "platform/substrate/ExtensionLoader.h"
 
@@ -15,7 +16,7 @@ using hosttest::HostTest;
 
 namespace {
 
-const std::string kFolder = substrate::kDynamicLibrariesFolder;
+const std::string kFolder(foundation::DeviceLayout::folders().dynamicLibraries);
 
 // An XML filter with one kind of entries.
 std::string filter(const std::string& kind, const std::string& value, bool any = false) {
