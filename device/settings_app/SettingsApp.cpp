@@ -116,7 +116,10 @@ Status SettingsApp::openEntry(const std::string& label) {
 // ---- Opening and closing ----
 
 Status SettingsApp::open(const std::string& bundlePath) {
-    if (isOpen()) return Error{"the Settings app already shows the pane " + loader_.path()};
+    if (isOpen())
+        return Error{"the Settings app is open already (it shows the pane " +
+                     std::filesystem::path(loader_.path()).filename().string() +
+                     "): settings close first"};
     std::string executable = bundlePath;
     std::string className = controllerClassFor(bundlePath);
     std::error_code ec;

@@ -78,8 +78,10 @@ void mic(const Command& c) {
     } else if (kind == "noise") {
         c.expectWords(2, 2, "mic noise DBFS");
         (void)c.number(1);
-    } else if (kind == "silence" || kind == "device") {
-        c.expectWords(1, 1, kind == "silence" ? "mic silence" : "mic device");
+    } else if (kind == "silence") {
+        c.expectWords(1, 1, "mic silence");
+    } else if (kind == "device") {
+        c.expectWords(1, 2, "mic device [NAME]");
     } else if (kind == "levels") {
         if (c.size() < 2) throw c.error("usage: mic levels SECONDS:DBFS ...");
         for (std::size_t i = 1; i < c.size(); ++i) levelStep(c, c.text(i));
@@ -251,16 +253,24 @@ const Entry* find(std::string_view name) {
 
 bool isCommandName(std::string_view name) { return find(name) != nullptr; }
 
-std::string unknownCommandMessage(const std::string& name) {
-    std::string_view best;
+std::string nearestChoice(std::string_view name, const std::vector<std::string>& choices) {
+    std::string best;
     std::size_t bestDistance = 3; // suggest only a near miss
-    for (const Entry& e : kCommands) {
-        const std::size_t d = editDistance(name, e.name);
-        if (d < bestDistance) {
+    for (const std::string& choice : choices) {
+        const std::size_t d = editDistance(name, choice);
+        if (d < bestDistance && choice != name) {
             bestDistance = d;
-            best = e.name;
+            best = choice;
         }
     }
+    return best;
+}
+
+std::string unknownCommandMessage(const std::string& name) {
+    std::vector<std::string> names;
+    for (const Entry& e : kCommands)
+        names.emplace_back(e.name);
+    const std::string best = nearestChoice(name, names);
     return "unknown command '" + name + "'" +
            (best.empty() ? "" : " (did you mean '" + std::string(best) + "'?)") +
            "; the commands are listed in ondaline-sim(1)";
