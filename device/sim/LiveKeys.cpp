@@ -100,11 +100,11 @@ const std::vector<KeyBinding>& keyBindings() {
 
 const std::vector<std::string>& firstStepsLines() {
     static const std::vector<std::string> lines = {
-        "Turn it on: v (or p, the pane's On/Off switch, Respring)",
-        "Record a memo: visualizer on, hold the mouse in the middle",
-        "third of the screen, let go, answer Save Recording?",
-        "Memo library: drag up from the marker, bottom left",
-        "The screen darkens after 8 s idle (--autolock): l lights it",
+        "Turn it on: v (the pane's On/Off switch, then Respring), or p for the pane itself.",
+        "Record a memo: with the visualizer on, hold the mouse in the middle third of the "
+        "screen, let go and answer Save Recording?",
+        "The memo library: drag up from the marker in the bottom-left corner.",
+        "The screen darkens after 8 s without activity (--autolock): l lights it.",
     };
     return lines;
 }

@@ -65,7 +65,8 @@ std::optional<KeyAction> keyAction(const std::string& key, const springboard::Sp
 // memo library.
 std::string keyHelpText();
 
-// The three things a newcomer looks for, a line each (the help text and the key panel show them).
+// What a newcomer looks for (turning it on, recording a memo, the memo library, the auto-lock),
+// a paragraph each, for the key panel.
 const std::vector<std::string>& firstStepsLines();
 
 } // namespace sim

@@ -311,7 +311,7 @@ void LiveSession::wheel(CGPoint p, int rows) {
 // The studio's one frame; with the hint or the key panel up, the frame again with them over it
 // (they are the window's alone).
 void LiveSession::drawFrame() {
-    const bool hint = !hint_.empty() && !settings_->isOpen();
+    const bool hint = !hint_.empty() && !settings_->isOpen() && !help_;
     if (!help_ && !hint) {
         const render::Renderer& frame = studio_.frame();
         if (window_) window_->show(frame);
