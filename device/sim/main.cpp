@@ -373,9 +373,13 @@ int main(int argc, char** argv) {
     if (*demoCmd) code = sim::runDemo(demo);
     if (*window) code = sim::runLive(live);
     if (*devices) code = sim::listAudioDevices(std::cout, std::cerr);
-    // Everything that drew or played is gone: let the libraries free their process-wide caches,
-    // so that a leak checker sees only real leaks.
-    if (SDL_WasInit(0) != 0) SDL_Quit();
+    // Everything that drew is gone: let the libraries free their process-wide caches, so that a
+    // leak checker sees only real leaks. SDL's audio is left to the end of the process: closing
+    // its devices waits for them to drain and for its device-watching thread's next poll, about
+    // 0.2 s with an ALSA speaker and more on some machines, for sound nobody hears any more; what
+    // it holds stays reachable from SDL (and the phone's audio device is never destroyed).
+    if (const Uint32 open = SDL_WasInit(0) & ~Uint32{SDL_INIT_AUDIO}; open != 0)
+        SDL_QuitSubSystem(open);
     render::releaseProcessCaches();
     return code;
 }
