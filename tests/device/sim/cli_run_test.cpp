@@ -283,6 +283,7 @@ TEST(SimCli, CommandLineErrorsNameTheProblemWithTheDocumentedStatus) {
     const Case cases[] = {
         {"--version", "", 0, "ondaline-sim 1.0.0"},
         {"-V", "", 0, "ondaline-sim 1.0.0"},
+        {"devices", "", 0, "capture devices (--mic device NAME):"},
         {"demo --help", "", 0, "Usage: ondaline-sim demo [OPTIONS]"},
         {"run -h", "", 0, "Usage: ondaline-sim run [OPTIONS] SCRIPT"},
         {"", "", 2, "ondaline-sim: a subcommand is needed: run, demo, window, install, devices"},
