@@ -17,6 +17,32 @@ nlohmann::json readJson(const SimTool& tool, const std::string& name) {
     return nlohmann::json::parse(tool.read(name));
 }
 
+// The element views the visualizer put into the lock screen's foreground view.
+std::size_t elementViews(const nlohmann::json& state) {
+    std::size_t views = 0;
+    std::function<void(const nlohmann::json&)> count = [&](const nlohmann::json& v) {
+        if (v.is_null()) return;
+        if (v.contains("ivar") && v["ivar"] == "_foregroundLockView") views = v["subviews"].size();
+        for (const auto& s : v["subviews"])
+            count(s);
+    };
+    count(state["views"]);
+    return views;
+}
+
+std::size_t logCount(const nlohmann::json& state, const std::string& text) {
+    std::size_t n = 0;
+    for (const auto& line : state["log"])
+        n += line["text"].get<std::string>().find(text) != std::string::npos;
+    return n;
+}
+
+std::string cellValue(const nlohmann::json& state, const std::string& id) {
+    for (const auto& cell : state["settings"]["cells"])
+        if (cell["id"] == id) return cell["value"];
+    return "(no cell " + id + ")";
+}
+
 } // namespace
 
 // The visualizer runs live: after a real second the bars stand at the tone's level, and the
@@ -28,15 +54,7 @@ TEST(LiveHeadless, RunsTheVisualizerOnTheSystemClockForItsSeconds) {
     ASSERT_EQ(r.exitCode, 0) << r.errors;
     auto state = readJson(tool, "live.json");
     EXPECT_GT(state["time"].get<double>(), 0.9);
-    std::size_t views = 0;
-    std::function<void(const nlohmann::json&)> count = [&](const nlohmann::json& v) {
-        if (v.is_null()) return;
-        if (v.contains("ivar") && v["ivar"] == "_foregroundLockView") views = v["subviews"].size();
-        for (const auto& s : v["subviews"])
-            count(s);
-    };
-    count(state["views"]);
-    EXPECT_EQ(views, 13u) << "the bars form's thirteen elements";
+    EXPECT_EQ(elementViews(state), 13u) << "the bars form's thirteen elements";
 }
 
 // Console lines run while the phone runs; a bad one is reported and the session goes on.
@@ -94,35 +112,6 @@ TEST(LiveWindow, WithoutADisplayTheWindowSaysSoAndFails) {
         << r.errors;
 }
 
-namespace {
-
-// The element views the visualizer put into the lock screen's foreground view.
-std::size_t elementViews(const nlohmann::json& state) {
-    std::size_t views = 0;
-    std::function<void(const nlohmann::json&)> count = [&](const nlohmann::json& v) {
-        if (v.is_null()) return;
-        if (v.contains("ivar") && v["ivar"] == "_foregroundLockView") views = v["subviews"].size();
-        for (const auto& s : v["subviews"])
-            count(s);
-    };
-    count(state["views"]);
-    return views;
-}
-
-std::size_t logCount(const nlohmann::json& state, const std::string& text) {
-    std::size_t n = 0;
-    for (const auto& line : state["log"])
-        n += line["text"].get<std::string>().find(text) != std::string::npos;
-    return n;
-}
-
-std::string cellValue(const nlohmann::json& state, const std::string& id) {
-    for (const auto& cell : state["settings"]["cells"])
-        if (cell["id"] == id) return cell["value"];
-    return "(no cell " + id + ")";
-}
-
-} // namespace
 
 // A first run as a newcomer meets it: the visualizer is off (the add-on's default) and the
 // window's hint says so and which key turns it on; `v` turns it on as the pane's On/Off switch
