@@ -441,7 +441,7 @@ int runLive(const LiveOptions& options) {
     }
     std::vector<Command> startup;
     try {
-        startup = parseScript(liveStartupScript(startOptions), "startup");
+        startup = parseScript(liveStartupScript(startOptions), kWindowOptionsScript);
         if (!options.script.empty()) {
             auto more = loadScript(options.script);
             startup.insert(startup.end(), more.begin(), more.end());
@@ -458,26 +458,25 @@ int runLive(const LiveOptions& options) {
     LiveSession session(simulator, *studio, window.get(), options.fps);
     session.installCommands();
     NSRunLoop::mainRunLoop()->useSystemClock();
+    // The speaker: played memos are heard. A machine without an output device stays silent,
+    // which is said once the phone runs (a failed startup has its own one message).
+    std::string noSpeaker;
     if (!options.headless) {
-        // The speaker: played memos are heard. A machine without an output device stays silent.
         if (auto speaker = audio::SdlSink::open())
             audio::AudioDevice::shared().setOutputSink(std::move(*speaker));
         else
-            std::cerr << "ondaline-sim window: no speaker (" << speaker.error()
-                      << "); playback is silent\n";
+            noSpeaker = speaker.error();
     }
     try {
         simulator.run(startup);
     } catch (const SetupError& e) {
-        // The startup's own lines are the options: the message names no line of them.
         std::string message = e.what();
-        if (message.starts_with("startup:"))
-            message = message.substr(message.find(": ") + 2);
-        // ... and its words are the window's options.
-        for (const std::string word : {"with mic (", "(mic device"})
-            if (auto at = message.find(word); at != std::string::npos)
-                message.insert(at + word.find("mic"), "--");
-        std::cerr << "ondaline-sim window: " << message << " (exit 1)\n";
+        // From the options, the words are the window's own options.
+        if (message.starts_with(kWindowOptionsScript))
+            for (const std::string word : {"with mic (", "(mic device"})
+                if (auto at = message.find(word); at != std::string::npos)
+                    message.insert(at + word.find("mic"), "--");
+        std::cerr << message << " (exit 1)\n";
         studio->abandon();
         return 1;
     } catch (const ScriptError& e) {
@@ -486,6 +485,8 @@ int runLive(const LiveOptions& options) {
         studio->abandon();
         return 2;
     }
+    if (!noSpeaker.empty())
+        std::cerr << "ondaline-sim window: no speaker (" << noSpeaker << "); playback is silent\n";
     return session.loop(options.seconds);
 }
 

@@ -39,8 +39,18 @@ const std::string& Command::fileName() const {
     return file ? *file : unnamed;
 }
 
+namespace {
+
+// "FILE:LINE", or the program's name for the script the window's options stand for.
+std::string whereIn(const Command& c) {
+    if (c.fileName() == kWindowOptionsScript) return c.fileName();
+    return c.fileName() + ":" + std::to_string(c.line);
+}
+
+} // namespace
+
 ScriptError Command::error(const std::string& message) const {
-    return ScriptError(printable(fileName() + ":" + std::to_string(line) + ": " + message));
+    return ScriptError(printable(whereIn(*this) + ": " + message));
 }
 
 SetupError Command::setupError(const std::string& message) const {
@@ -48,8 +58,7 @@ SetupError Command::setupError(const std::string& message) const {
 }
 
 void Command::warn(const std::string& message) const {
-    std::cerr << printable(fileName() + ":" + std::to_string(line) + ": warning: " + message)
-              << '\n';
+    std::cerr << printable(whereIn(*this) + ": warning: " + message) << '\n';
 }
 
 void Command::expectWords(std::size_t min, std::size_t max, const char* usage) const {

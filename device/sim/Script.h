@@ -95,6 +95,11 @@ std::vector<Command> loadScript(const std::string& path);
 // script lines programs write (the demo's, the live window's startup and keys).
 std::string quoteWord(const std::string& word);
 
+// The name of the script that the live window's options stand for (its screen, microphone, boot
+// and form): its messages name the program rather than a line of it, "ondaline-sim window:
+// no microphone: ...".
+inline constexpr const char* kWindowOptionsScript = "ondaline-sim window";
+
 inline constexpr double kTickSeconds = 0.02;
 // A simulated year (365 days): the longest duration a script may ask for.
 inline constexpr double kLongestDuration = 365.0 * 24 * 3600;
