@@ -156,10 +156,16 @@ int usageError(const CLI::App& app, const CLI::Error& e, int argc, char** argv) 
         std::string list;
         for (const std::string& s : subcommands)
             list += (list.empty() ? "" : ", ") + s;
-        std::string first;
+        std::string first, option;
         for (int i = 1; i < argc && first.empty(); ++i)
-            if (argv[i][0] != '-') first = argv[i];
-        if (!first.empty()) {
+            (argv[i][0] != '-' ? first : option) = argv[i];
+        if (first.empty() && !option.empty()) {
+            const std::string near = sim::nearestChoice(
+                option.substr(0, option.find('=')), {"--help", "--version", "-h", "-V"});
+            message = "unknown option '" + option + "'" +
+                      (near.empty() ? "" : " (did you mean '" + near + "'?)") +
+                      "; a subcommand comes first: " + list;
+        } else if (!first.empty()) {
             const std::string near = sim::nearestChoice(first, subcommands);
             message = "unknown subcommand '" + first + "'" +
                       (near.empty() ? "" : " (did you mean '" + near + "'?)") +
@@ -167,6 +173,17 @@ int usageError(const CLI::App& app, const CLI::Error& e, int argc, char** argv) 
         } else if (dynamic_cast<const CLI::RequiredError*>(&e) ||
                    dynamic_cast<const CLI::RequiresError*>(&e)) {
             message = "a subcommand is needed: " + list;
+        }
+    }
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
+        // "--mic: 1 required TEXT missing": say how many values the option takes.
+        const std::string option = message.substr(0, message.find(':'));
+        if (const CLI::Option* o = command.get_option_no_throw(option)) {
+            const int least = o->get_items_expected_min(), most = o->get_items_expected_max();
+            message = option + " takes " +
+                      (least == most ? std::to_string(least)
+                                     : std::to_string(least) + " to " + std::to_string(most)) +
+                      (most == 1 ? " value" : " values") + " after it";
         }
     }
     if (dynamic_cast<const CLI::ExtrasError*>(&e)) {

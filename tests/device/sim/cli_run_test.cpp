@@ -289,6 +289,8 @@ TEST(SimCli, CommandLineErrorsNameTheProblemWithTheDocumentedStatus) {
         {"", "", 2, "ondaline-sim: a subcommand is needed: run, demo, window, install, devices"},
         {"dmeo", "", 2, "unknown subcommand 'dmeo' (did you mean 'demo'?)"},
         {"demo --sedonds 5", "", 2, "unknown option '--sedonds' (did you mean '--seconds'?)"},
+        {"--vesion", "", 2, "unknown option '--vesion' (did you mean '--version'?)"},
+        {"window --mic", "", 2, "ondaline-sim window: --mic takes 1 to 3 values after it"},
         {"demo --seconds abc", "", 2, "ondaline-sim demo: --seconds: 'abc' is not a number"},
         {"demo --seconds 700", "", 2, "--seconds: 700 is out of range: it must be from 4 to 600"},
         {"demo --fps 2.5", "", 2, "--fps: '2.5' is not a whole number"},
