@@ -67,7 +67,7 @@ CLI::Validator numberFrom(double low, double high, bool whole = false) {
                        formatNumber(high);
             return {};
         },
-        "NUMBER");
+        "");
 }
 
 // A number above 0.
@@ -81,11 +81,14 @@ CLI::Validator positiveNumber() {
             if (!(v > 0)) return text + " is out of range: it must be above 0";
             return {};
         },
-        "NUMBER");
+        "");
 }
 
 // One of the words.
 CLI::Validator oneOfWords(std::vector<std::string> words) {
+    std::string choices;
+    for (const std::string& w : words)
+        choices += (choices.empty() ? "" : "|") + w;
     return CLI::Validator(
         [words](std::string& text) -> std::string {
             std::string list;
@@ -97,7 +100,7 @@ CLI::Validator oneOfWords(std::vector<std::string> words) {
             return "'" + text + "' is not one of " + list +
                    (near.empty() ? "" : " (did you mean '" + near + "'?)");
         },
-        "WORD");
+        choices);
 }
 
 // SECONDS above 0, or "never".
