@@ -222,7 +222,7 @@ constexpr Entry kCommands[] = {
     {"caption", "caption [TEXT]", 0, kAny},
     {"sheet", "sheet add LABEL | sheet write FILE.png", 2, 2, sheet},
     // The window's own.
-    {"key", "key NAME (a key of the window: l, h, u, k, left, right, ...)", 1, 1},
+    {"key", "key NAME (a key of the window: v, f, c, l, h, u, k, left, right, ...)", 1, 1},
     {"help", "help", 0, 0},
     {"quit", "quit", 0, 0},
 };

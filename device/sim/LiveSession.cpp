@@ -90,7 +90,7 @@ void LiveSession::installCommands() {
         if (!window_) std::cout << keyHelpText() << std::flush;
     });
     simulator_.addCommand("key", [this](Simulator& sim, const Command& c) {
-        c.expectWords(1, 1, "key NAME (a key of the window: l, h, u, k, left, right, ...)");
+        c.expectWords(1, 1, "key NAME (a key of the window: v, f, c, l, h, u, k, left, right, ...)");
         auto action = keyAction(c.text(0), sim.host(), readPaneChoices(sim.settings()));
         if (!action) throw c.error("unknown key '" + c.text(0) + "': press ? for the keys");
         act(*action);
