@@ -267,9 +267,12 @@ std::string nearestChoice(std::string_view name, const std::vector<std::string>&
 }
 
 std::string unknownCommandMessage(const std::string& name) {
-    std::vector<std::string> names;
-    for (const Entry& e : kCommands)
-        names.emplace_back(e.name);
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const Entry& e : kCommands)
+            all.emplace_back(e.name);
+        return all;
+    }();
     const std::string best = nearestChoice(name, names);
     return "unknown command '" + name + "'" +
            (best.empty() ? "" : " (did you mean '" + std::string(best) + "'?)") +
