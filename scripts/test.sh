@@ -35,6 +35,14 @@ test -s "$prefix/out/demo.mp4" && test -s "$prefix/out/forms.png"
 (cd "$prefix" && bin/ondaline-sim run share/ondaline/examples/lifecycle.txt --quiet)
 man_warnings=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/ondaline-sim.1" 2>&1 >/dev/null)
 if [ -n "$man_warnings" ]; then echo "$man_warnings"; exit 1; fi
+
+# The simulator's Debian package as cpack makes it passes lintian without an error or a warning
+# (where lintian is installed; scripts/packages.txt brings it).
+if command -v lintian >/dev/null; then
+    echo "== lintian: the simulator's .deb"
+    (cd build/release && cpack >/dev/null)
+    lintian --fail-on error,warning build/release/ondaline-sim_*_*.deb
+fi
 echo "== build/sanitize: configure and build"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
     -DONDALINE_WERROR=ON -DONDALINE_SANITIZE=ON -DONDALINE_FUZZ=OFF \

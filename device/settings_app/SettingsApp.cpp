@@ -149,7 +149,7 @@ Status SettingsApp::openEntry(const std::string& label) {
                         " leads out of the device root"};
             return open(folder.string());
         }
-        if (isOpen()) return Error{"the Settings app already shows the pane " + shown_};
+        if (isOpen()) return alreadyOpen();
         // The framework's own controller shows the entry's items; their actions and setters have
         // that controller as their target.
         Ref<PSListController> controller = make<PSListController>();
@@ -167,8 +167,13 @@ Status SettingsApp::openEntry(const std::string& label) {
 
 // ---- Opening and closing ----
 
+Error SettingsApp::alreadyOpen() const {
+    return Error{"the Settings app is open already (it shows the pane " +
+                 std::filesystem::path(shown_).filename().string() + "): settings close first"};
+}
+
 Status SettingsApp::open(const std::string& bundlePath) {
-    if (isOpen()) return Error{"the Settings app already shows the pane " + shown_};
+    if (isOpen()) return alreadyOpen();
     std::string executable = bundlePath;
     std::string className = controllerClassFor(bundlePath);
     std::error_code ec;
@@ -200,7 +205,7 @@ Status SettingsApp::open(const std::string& bundlePath) {
 }
 
 Status SettingsApp::preview(const std::string& path) {
-    if (isOpen()) return Error{"the Settings app already shows the pane " + shown_};
+    if (isOpen()) return alreadyOpen();
     std::error_code ec;
     std::filesystem::path file = path;
     if (std::filesystem::is_directory(path, ec)) {

@@ -198,6 +198,9 @@ private:
     Ref<UILabel> barTitle_;
     Ref<UILabel> barBack_;
     std::string shown_; // the pane's executable, entry file or specifier file
+    // The refusal of a second open: names the shown pane by its file name (its full path is a
+    // host folder the script writer never chose), and says what to do.
+    [[nodiscard]] Error alreadyOpen() const;
     std::string title_; // the list's title, from the specifier or entry file
     std::optional<Document> document_;
 };

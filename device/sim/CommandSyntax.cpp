@@ -78,8 +78,10 @@ void mic(const Command& c) {
     } else if (kind == "noise") {
         c.expectWords(2, 2, "mic noise DBFS");
         (void)c.number(1);
-    } else if (kind == "silence" || kind == "device") {
-        c.expectWords(1, 1, kind == "silence" ? "mic silence" : "mic device");
+    } else if (kind == "silence") {
+        c.expectWords(1, 1, "mic silence");
+    } else if (kind == "device") {
+        c.expectWords(1, 2, "mic device [NAME]");
     } else if (kind == "levels") {
         if (c.size() < 2) throw c.error("usage: mic levels SECONDS:DBFS ...");
         for (std::size_t i = 1; i < c.size(); ++i) levelStep(c, c.text(i));
@@ -242,7 +244,7 @@ constexpr Entry kCommands[] = {
     {"caption", "caption [TEXT]", 0, kAny},
     {"sheet", "sheet add LABEL | sheet write FILE.png", 2, 2, sheet},
     // The window's own.
-    {"key", "key NAME (a key of the window: l, h, u, k, left, right, ...)", 1, 1},
+    {"key", "key NAME (a key of the window: v, f, c, l, h, u, k, left, right, ...)", 1, 1},
     {"help", "help", 0, 0},
     {"quit", "quit", 0, 0},
 };
@@ -273,16 +275,27 @@ const Entry* find(std::string_view name) {
 
 bool isCommandName(std::string_view name) { return find(name) != nullptr; }
 
-std::string unknownCommandMessage(const std::string& name) {
-    std::string_view best;
+std::string nearestChoice(std::string_view name, const std::vector<std::string>& choices) {
+    std::string best;
     std::size_t bestDistance = 3; // suggest only a near miss
-    for (const Entry& e : kCommands) {
-        const std::size_t d = editDistance(name, e.name);
-        if (d < bestDistance) {
+    for (const std::string& choice : choices) {
+        const std::size_t d = editDistance(name, choice);
+        if (d < bestDistance && choice != name) {
             bestDistance = d;
-            best = e.name;
+            best = choice;
         }
     }
+    return best;
+}
+
+std::string unknownCommandMessage(const std::string& name) {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const Entry& e : kCommands)
+            all.emplace_back(e.name);
+        return all;
+    }();
+    const std::string best = nearestChoice(name, names);
     return "unknown command '" + name + "'" +
            (best.empty() ? "" : " (did you mean '" + std::string(best) + "'?)") +
            "; the commands are listed in ondaline-sim(1)";

@@ -25,6 +25,9 @@ void checkSyntax(const std::vector<Command>& script);
 [[nodiscard]] bool isCommandName(std::string_view name);
 // "unknown command 'x'", with the nearest command's name when one is a near miss.
 [[nodiscard]] std::string unknownCommandMessage(const std::string& name);
+// The choice nearest to `name` when it is a near miss (at most two edits), else "".
+[[nodiscard]] std::string nearestChoice(std::string_view name,
+                                        const std::vector<std::string>& choices);
 
 // "2026-12-18T13:00:00Z", "2026-12-18T13:00:00+01:00" or "2026-12-18 13:00:00" (UTC), as seconds
 // since 1970.

@@ -21,12 +21,19 @@ std::string ms(double seconds) {
 
 } // namespace
 
-std::string demoScript(const std::string& outDir, const std::string& wallpaper, double seconds,
+DemoOutputs demoOutputs(const std::string& out) {
+    const std::filesystem::path path(out);
+    if (path.extension() == ".mp4")
+        return {path.string(),
+                (path.parent_path() / (path.stem().string() + "-forms.png")).string()};
+    return {(path / "demo.mp4").string(), (path / "forms.png").string()};
+}
+
+std::string demoScript(const DemoOutputs& outputs, const std::string& wallpaper, double seconds,
                        int fps) {
     seconds = std::max(4.0, seconds);
     const double intro = std::min(2.0, seconds * 0.05);
     const double perForm = (seconds - 2 * intro) / 8;
-    const std::filesystem::path out(outDir);
     std::ostringstream s;
     s << "# The demo: every form in turn over synthesized music.\n"
       << "screen 320 568 2\n"
@@ -38,7 +45,7 @@ std::string demoScript(const std::string& outDir, const std::string& wallpaper, 
       << "pref tColor \"cyanColor\"\n"
       << "pref form \"bars\"\n"
       << "respring\n"
-      << "video start " << quoteWord((out / "demo.mp4").string()) << " " << fps << "\n"
+      << "video start " << quoteWord(outputs.video) << " " << fps << "\n"
       << "caption \"Ondaline\"\n"
       << "wait " << ms(intro) << "\n";
     const char* colours[8] = {"cyanColor",   "magentaColor", "yellowColor", "greenColor",
@@ -74,7 +81,7 @@ std::string demoScript(const std::string& outDir, const std::string& wallpaper, 
     s << "caption \"Ondaline\"\n"
       << "wait " << ms(intro) << "\n"
       << "video stop\n"
-      << "sheet write " << quoteWord((out / "forms.png").string()) << "\n";
+      << "sheet write " << quoteWord(outputs.sheet) << "\n";
     return s.str();
 }
 
@@ -111,10 +118,12 @@ bool writeDemoWallpaper(const std::string& path, int width, int height) {
 }
 
 int runDemo(const DemoOptions& options) {
+    const DemoOutputs outputs = demoOutputs(options.outDir);
+    const std::filesystem::path folder = std::filesystem::path(outputs.video).parent_path();
     std::error_code ec;
-    std::filesystem::create_directories(options.outDir, ec);
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
     if (ec) {
-        std::cerr << "ondaline-sim demo: cannot make '" << options.outDir << "': " << ec.message()
+        std::cerr << "ondaline-sim demo: cannot make '" << folder.string() << "': " << ec.message()
                   << '\n';
         return 1;
     }
@@ -129,7 +138,7 @@ int runDemo(const DemoOptions& options) {
         std::cerr << "ondaline-sim demo: cannot write the wallpaper " << wallpaper << '\n';
         return 1;
     }
-    const std::string text = demoScript(options.outDir, wallpaper, options.seconds, options.fps);
+    const std::string text = demoScript(outputs, wallpaper, options.seconds, options.fps);
     auto script = ScriptReader::fromText(text, "demo");
     SessionOptions session;
     session.root = (std::filesystem::path(scratch.path()) / "root").string();
@@ -138,8 +147,7 @@ int runDemo(const DemoOptions& options) {
     if (!options.addon.empty()) session.addon = options.addon;
     const int code = runSession(script, session);
     if (code != 0) return code;
-    const std::filesystem::path out(options.outDir);
-    std::cout << (out / "demo.mp4").string() << '\n' << (out / "forms.png").string() << '\n';
+    std::cout << outputs.video << '\n' << outputs.sheet << '\n';
     return 0;
 }
 

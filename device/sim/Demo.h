@@ -13,16 +13,23 @@ inline constexpr const char* kDemoForms[8] = {"bars",  "fullScreen", "circles", 
                                               "lotus", "blade",      "revolver", "tdA"};
 
 struct DemoOptions {
-    std::string outDir = "out";
+    std::string outDir = "out"; // a folder, or the video's file name when it ends in ".mp4"
     double seconds = 40; // the length of the video
     int fps = 50;
     bool quiet = false;
     std::string addon;
 };
 
-// The demo's script: `wallpaper` is a PNG on the host, `outDir` receives the two files. The
-// video's length is `seconds` (at least 4).
-std::string demoScript(const std::string& outDir, const std::string& wallpaper, double seconds,
+// Where the demo writes: for a folder, "demo.mp4" and "forms.png" in it; for a name ending in
+// ".mp4", that video and "NAME-forms.png" beside it.
+struct DemoOutputs {
+    std::string video, sheet;
+};
+DemoOutputs demoOutputs(const std::string& out);
+
+// The demo's script: `wallpaper` is a PNG on the host, the video and the contact sheet go where
+// `outputs` says. The video's length is `seconds` (at least 4).
+std::string demoScript(const DemoOutputs& outputs, const std::string& wallpaper, double seconds,
                        int fps);
 
 // Paints the demo's wallpaper (a dusk gradient with soft lights) as a PNG of that pixel size.

@@ -57,8 +57,19 @@ std::vector<std::uint8_t> readHostFile(const Command& c, const std::string& path
                   "; " + unchanged);
 }
 
+void makeParentFolders(const Command& c, const std::filesystem::path& path) {
+    const std::filesystem::path folder = path.parent_path();
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec)) return;
+    std::filesystem::create_directories(folder, ec);
+    if (ec)
+        throw c.error("cannot make the folder '" + folder.string() + "' for '" + path.string() +
+                      "': " + ec.message() + "; nothing was written");
+}
+
 void writeHostFile(const Command& c, const std::filesystem::path& path,
                    std::span<const std::uint8_t> bytes) {
+    makeParentFolders(c, path);
     // A rename would replace a folder, FIFO or device there (/dev/full) with a plain file.
     std::error_code ec;
     const std::filesystem::file_status there = std::filesystem::status(path, ec);

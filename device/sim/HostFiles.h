@@ -4,7 +4,8 @@
 // Reading takes only a regular file: a folder, a FIFO (which would block for ever) or a device is
 // refused with a message that says so. Writing goes through a temporary name beside the target
 // and a rename, so a failed write (a full disk, a missing folder) leaves what was there; the
-// message names the file and the system's reason. Errors are the command's script errors.
+// message names the file and the system's reason. Errors are the command's script errors. A
+// missing folder on the way to an output is made.
 #pragma once
 
 #include "device/sim/Script.h"
@@ -27,7 +28,12 @@ inline constexpr std::size_t kMaxHostFileSize = std::size_t{256} << 20;
 std::vector<std::uint8_t> readHostFile(const Command& c, const std::string& path,
                                        const std::string& unchanged);
 
-// Writes the bytes as the whole file `path` (see the header comment).
+// Makes the folders leading to `path` that do not exist yet, so that a script's outputs can go
+// into a folder of their own wherever it runs ("snapshot out/shot.png" from any folder). A folder
+// that cannot be made is the command's error, naming it.
+void makeParentFolders(const Command& c, const std::filesystem::path& path);
+
+// Writes the bytes as the whole file `path` (see the header comment), making its folder first.
 void writeHostFile(const Command& c, const std::filesystem::path& path,
                    std::span<const std::uint8_t> bytes);
 

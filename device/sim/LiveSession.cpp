@@ -1,10 +1,12 @@
 #include "device/sim/LiveSession.h"
 
 #include "device/sim/Console.h"
+#include "device/sim/Demo.h"
 #include "device/sim/Extensions.h"
 #include "device/sim/FreshName.h"
 #include "device/sim/LiveKeys.h"
 #include "device/sim/LiveOverlay.h"
+#include "device/sim/SettingsFamily.h"
 #include "device/sim/Script.h"
 #include "device/sim/Session.h"
 #include "device/sim/Signals.h"
@@ -50,6 +52,10 @@ private:
     void swipe(CGPoint from, CGPoint to);
     void wheel(CGPoint point, int rows);
     void drawFrame();
+    // The hint line for the phone as it is now (LiveOverlay.h).
+    [[nodiscard]] std::string currentHint() {
+        return liveHint(simulator_.host(), simulator_.host().isBooted() && visualizerSetting());
+    }
     CGPoint toPoints(double x, double y) const {
         const double scale = UIScreen::mainScreen()->scale();
         return CGPointMake(x / scale, y / scale);
@@ -67,6 +73,7 @@ private:
     bool touching_ = false;
     CGPoint touchStart_{0, 0};
     bool overlayChanged_ = true;
+    std::string hint_; // the hint the window shows
     std::uint64_t drawnCommit_ = ~std::uint64_t{0};
 };
 
@@ -82,10 +89,14 @@ void LiveSession::installCommands() {
         if (!window_) std::cout << keyHelpText() << std::flush;
     });
     simulator_.addCommand("key", [this](Simulator& sim, const Command& c) {
-        c.expectWords(1, 1, "key NAME (a key of the window: l, h, u, k, left, right, ...)");
-        auto action = keyAction(c.text(0), sim.host());
+        c.expectWords(1, 1, "key NAME (a key of the window: v, f, c, l, h, u, k, left, right, ...)");
+        auto action = keyAction(c.text(0), sim.host(), readPaneChoices(sim.settings()));
         if (!action) throw c.error("unknown key '" + c.text(0) + "': press ? for the keys");
         act(*action);
+    });
+    // What the window shows of its own: the hint line and whether the key panel is up.
+    simulator_.addStateContributor([this](const Simulator&, nlohmann::json& state) {
+        state["window"] = {{"hint", currentHint()}, {"help", help_}};
     });
     // The live phone runs on the system clock, which a script cannot set.
     simulator_.addCommand("clock", [](Simulator&, const Command& c) {
@@ -126,6 +137,9 @@ void LiveSession::act(const KeyAction& action) {
         break;
     case Kind::Quit:
         quit_ = true;
+        break;
+    case Kind::Notice:
+        std::cerr << "ondaline-sim window: " << action.line << '\n';
         break;
     case Kind::Help:
         help_ = !help_;
@@ -185,7 +199,8 @@ void LiveSession::key(const std::string& name) {
         overlayChanged_ = true;
         return;
     }
-    if (auto action = keyAction(name, simulator_.host())) act(*action);
+    if (auto action = keyAction(name, simulator_.host(), readPaneChoices(simulator_.settings())))
+        act(*action);
 }
 
 void LiveSession::handle(const WindowEvent& e) {
@@ -304,16 +319,18 @@ void LiveSession::wheel(CGPoint p, int rows) {
     }
 }
 
-// The studio's one frame; with the key panel up, the frame again with the panel over it (the
-// panel is the window's alone).
+// The studio's one frame; with the hint or the key panel up, the frame again with them over it
+// (they are the window's alone).
 void LiveSession::drawFrame() {
-    if (!help_) {
+    const bool hint = !hint_.empty() && !settings_->isOpen() && !help_;
+    if (!help_ && !hint) {
         const render::Renderer& frame = studio_.frame();
         if (window_) window_->show(frame);
         return;
     }
     render::Scene scene = studio_.scene();
-    scene.roots.push_back(keyHelpPanel(scene.size));
+    if (hint) scene.roots.push_back(hintBand(hint_, scene.size));
+    if (help_) scene.roots.push_back(keyHelpPanel(scene.size));
     render::Status s = studio_.renderer().render(scene);
     (void)s; // a wallpaper that cannot be read is drawn as its colour
     if (window_) window_->show(studio_.renderer());
@@ -351,6 +368,10 @@ int LiveSession::loop(double seconds) {
         }
         double now = runLoop->now();
         if (seconds > 0 && now - start >= seconds) break;
+        if (std::string hint = currentHint(); hint != hint_) {
+            hint_ = std::move(hint);
+            overlayChanged_ = true;
+        }
         // Draw when the screen can have changed (a display commit since the last frame, a
         // backlight fade, the window's overlay), at most `fps` times a second.
         // Frames follow the turns that changed the screen, so the loop wakes for the timers
@@ -430,9 +451,20 @@ int runLive(const LiveOptions& options) {
         std::cerr << root.error() << '\n';
         return 1;
     }
+    // Without --wallpaper the lock screen shows the demo's dusk gradient, on which the memo
+    // marker (the wallpaper's average colour under it) stands out; the picture lives in a folder
+    // of the session's own.
+    LiveOptions startOptions = options;
+    DeviceRootFolder scratch("", false);
+    if (startOptions.wallpaper.empty() && scratch.error().empty()) {
+        const std::string picture = scratch.path() + "/wallpaper.png";
+        if (writeDemoWallpaper(picture, static_cast<int>(std::lround(width * scale)),
+                               static_cast<int>(std::lround(height * scale))))
+            startOptions.wallpaper = picture;
+    }
     std::vector<Command> startup;
     try {
-        startup = parseScript(liveStartupScript(options), "startup");
+        startup = parseScript(liveStartupScript(startOptions), kWindowOptionsScript);
         if (!options.script.empty()) {
             auto more = loadScript(options.script);
             startup.insert(startup.end(), more.begin(), more.end());
@@ -449,26 +481,37 @@ int runLive(const LiveOptions& options) {
     LiveSession session(simulator, *studio, window.get(), options.fps);
     session.installCommands();
     NSRunLoop::mainRunLoop()->useSystemClock();
+    // The speaker: played memos are heard. A machine without an output device stays silent,
+    // which is said once the phone runs (a failed startup has its own one message).
+    std::string noSpeaker;
     if (!options.headless) {
-        // The speaker: played memos are heard. A machine without an output device stays silent.
         if (auto speaker = audio::SdlSink::open())
             audio::AudioDevice::shared().setOutputSink(std::move(*speaker));
         else
-            std::cerr << "ondaline-sim window: no speaker (" << speaker.error()
-                      << "); playback is silent\n";
+            noSpeaker = speaker.error();
     }
     try {
         simulator.run(startup);
     } catch (const Interrupted&) {
         // a signal during the startup: the loop ends at once, completing what was started
+    } catch (const SetupError& e) {
+        std::string message = e.what();
+        // From the options, the words are the window's own options.
+        if (message.starts_with(kWindowOptionsScript))
+            for (const std::string word : {"with mic (", "(mic device"})
+                if (auto at = message.find(word); at != std::string::npos)
+                    message.insert(at + word.find("mic"), "--");
+        std::cerr << message << " (exit 1)\n";
+        studio->abandon();
+        return 1;
     } catch (const ScriptError& e) {
         std::cerr << e.what()
                   << "\nondaline-sim window: the startup script stopped there (exit 2)\n";
-        if (std::string(e.what()).find("no microphone") != std::string::npos)
-            std::cerr << "choose another source with --mic, e.g. --mic tone 440 -20\n";
         studio->abandon();
         return 2;
     }
+    if (!noSpeaker.empty())
+        std::cerr << "ondaline-sim window: no speaker (" << noSpeaker << "); playback is silent\n";
     return session.loop(options.seconds);
 }
 

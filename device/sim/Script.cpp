@@ -6,8 +6,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <sstream>
+#include <unistd.h>
 
 namespace sim {
 
@@ -37,8 +39,26 @@ const std::string& Command::fileName() const {
     return file ? *file : unnamed;
 }
 
+namespace {
+
+// "FILE:LINE", or the program's name for the script the window's options stand for.
+std::string whereIn(const Command& c) {
+    if (c.fileName() == kWindowOptionsScript) return c.fileName();
+    return c.fileName() + ":" + std::to_string(c.line);
+}
+
+} // namespace
+
 ScriptError Command::error(const std::string& message) const {
-    return ScriptError(printable(fileName() + ":" + std::to_string(line) + ": " + message));
+    return ScriptError(printable(whereIn(*this) + ": " + message));
+}
+
+SetupError Command::setupError(const std::string& message) const {
+    return SetupError(error(message).what());
+}
+
+void Command::warn(const std::string& message) const {
+    std::cerr << printable(whereIn(*this) + ": warning: " + message) << '\n';
 }
 
 void Command::expectWords(std::size_t min, std::size_t max, const char* usage) const {
@@ -174,6 +194,46 @@ ScriptReader ScriptReader::fromFile(const std::string& path) {
         throw ScriptError(path + ":0: cannot read the script: " + std::strerror(errno) +
                           "; nothing was run");
     return ScriptReader(std::move(in), path);
+}
+
+ScriptReader ScriptReader::fromStandardInput() {
+    const auto fail = [](const std::string& why) {
+        return ScriptError("stdin:0: cannot keep the script from standard input: " + why +
+                           "; nothing was run");
+    };
+    std::string path = (std::filesystem::temp_directory_path() / "ondaline-sim-stdin-XXXXXX").string();
+    const int fd = mkstemp(path.data());
+    if (fd < 0) throw fail(std::strerror(errno));
+    char buffer[1 << 16];
+    bool ok = true;
+    int error = 0;
+    for (;;) {
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            error = errno;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < got;) {
+            const ssize_t put = ::write(fd, buffer + done, static_cast<std::size_t>(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                ok = false;
+                error = errno;
+                break;
+            }
+            done += put;
+        }
+        if (!ok) break;
+    }
+    ::close(fd);
+    auto in = std::make_unique<std::ifstream>(path, std::ios::binary);
+    ::unlink(path.c_str()); // the open stream keeps it until the reader goes
+    if (!ok) throw fail(std::strerror(error));
+    if (!*in) throw fail("it cannot be read back");
+    return ScriptReader(std::move(in), "stdin");
 }
 
 bool ScriptReader::next(Command& command) {

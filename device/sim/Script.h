@@ -19,6 +19,12 @@ struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A command that could not set the device up (there is no capture device to hear): the program
+// exits with status 1, as for a device root it cannot use, rather than a script error's 2.
+struct SetupError : ScriptError {
+    using ScriptError::ScriptError;
+};
+
 struct Word {
     std::string text;
     bool quoted = false;
@@ -36,6 +42,10 @@ public:
     [[nodiscard]] const std::string& fileName() const;
     [[nodiscard]] std::size_t size() const { return words.size(); }
     [[nodiscard]] ScriptError error(const std::string& message) const;
+    [[nodiscard]] SetupError setupError(const std::string& message) const;
+    // Prints "FILE:LINE: warning: message" on standard error: the command runs, but what it was
+    // given is likely a slip (a settings key or value nobody reads, a page that is not there).
+    void warn(const std::string& message) const;
     // Fails unless the command has between `min` and `max` words after its name.
     void expectWords(std::size_t min, std::size_t max, const char* usage) const;
 
@@ -57,6 +67,9 @@ public:
     static ScriptReader fromText(const std::string& text, const std::string& fileName);
     // A file that cannot be read is a ScriptError naming it.
     static ScriptReader fromFile(const std::string& path);
+    // The script on standard input (`run -`), named "stdin" in messages. It is kept in an
+    // unnamed temporary file as it arrives, so that it can be read twice like a file.
+    static ScriptReader fromStandardInput();
 
     // The next command into `command`, or false at the end. Throws ScriptError for an
     // unterminated quote.
@@ -81,6 +94,11 @@ std::vector<Command> loadScript(const std::string& path);
 // A word in quotes, with quotes and backslashes escaped, that parses back to `word`: for the
 // script lines programs write (the demo's, the live window's startup and keys).
 std::string quoteWord(const std::string& word);
+
+// The name of the script that the live window's options stand for (its screen, microphone, boot
+// and form): its messages name the program rather than a line of it, "ondaline-sim window:
+// no microphone: ...".
+inline constexpr const char* kWindowOptionsScript = "ondaline-sim window";
 
 inline constexpr double kTickSeconds = 0.02;
 // A simulated year (365 days): the longest duration a script may ask for.

@@ -82,6 +82,10 @@ int runSession(ScriptReader& script, const SessionOptions& options) {
     try {
         if (studio) studio->planVideoLengths(script);
         simulator.run(script);
+    } catch (const SetupError& e) {
+        std::cerr << e.what() << "\nondaline-sim: the device could not be set up (exit 1)\n";
+        if (studio) studio->abandon();
+        return 1;
     } catch (const ScriptError& e) {
         std::cerr << e.what() << "\nondaline-sim: the script stopped there (exit 2)\n";
         if (studio) studio->abandon();

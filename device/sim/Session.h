@@ -1,7 +1,7 @@
 // One run of the simulated phone from the command line: a device root (a temporary folder unless
 // one is given), a simulator with every command family installed, and the exit code the program
 // reports: 0 when the script ran, 2 with `FILE:LINE: message` on a script error, 1 when the
-// device could not be set up.
+// device could not be set up (the device root, or a command's SetupError: no microphone).
 #pragma once
 
 #include "device/sim/DeviceRootLock.h"

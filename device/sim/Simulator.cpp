@@ -6,6 +6,7 @@
 #include "device/sim/CommandSyntax.h"
 #include "device/sim/HostFiles.h"
 #include "device/sim/Signals.h"
+#include "device/sim/SettingsKeys.h"
 #include "device/sim/StateDump.h"
 #include "device/springboard/DeviceFolders.h"
 #include "device/springboard/PackageInstall.h"
@@ -14,6 +15,7 @@
 #include "platform/audio/engine/FileSource.h"
 #include "platform/audio/engine/LevelScriptSource.h"
 #include "platform/audio/engine/NoiseSource.h"
+#include "platform/audio/engine/Pcm.h"
 #include "platform/audio/engine/SilenceSource.h"
 #include "platform/audio/engine/ToneSource.h"
 #include "platform/foundation/DeviceRoot.h"
@@ -192,6 +194,10 @@ void Simulator::wait(double seconds) {
 void Simulator::execute(const Command& c) {
     checkSyntax(c);
     auto it = commands_.find(c.name);
+    if (it == commands_.end() && isCommandName(c.name))
+        throw c.error("'" + c.name +
+                      "' is a command of the live window only (ondaline-sim window, its "
+                      "--script and its console); 'run' has no window");
     if (it == commands_.end()) throw c.error(unknownCommandMessage(c.name));
     it->second(*this, c);
 }
@@ -273,7 +279,13 @@ void Simulator::addBuiltInCommands() {
     event("home", [](springboard::Springboard& host, const Command&) { host.home(); });
     event("page", [](springboard::Springboard& host, const Command& c) {
         c.expectWords(1, 1, "page N");
-        host.setPage(c.integer(0));
+        const long long page = c.integer(0);
+        const std::int64_t pages = host.pageCount();
+        if (pages > 0 && (page < 0 || page >= pages))
+            c.warn("page " + std::to_string(page) + " does not exist: the lock screen has pages 0 to " +
+                   std::to_string(pages - 1) + ", so it moves to page " +
+                   std::to_string(page < 0 ? 0 : pages - 1));
+        host.setPage(page);
     });
     event("notification",
           [](springboard::Springboard& host, const Command& c) { host.notification(c.rest(0)); });
@@ -362,6 +374,10 @@ void Simulator::microphone(const Command& c) {
     auto& mic = AudioDevice::shared().microphone();
     if (kind == "tone") {
         c.expectWords(3, 3, "mic tone HZ DBFS");
+        if (c.number(1) > kSampleRate / 2.0)
+            c.warn("a tone of " + c.text(1) + " Hz is above half the microphone's sample rate (" +
+                   std::to_string(kSampleRate / 2) +
+                   " Hz): the samples cannot hold it, and the meter hears an alias of it");
         mic.setSource(std::make_unique<ToneSource>(c.number(1), c.number(2)), "tone " + c.rest(1));
     } else if (kind == "noise") {
         c.expectWords(2, 2, "mic noise DBFS");
@@ -404,10 +420,15 @@ void Simulator::microphone(const Command& c) {
         }
         mic.setSource(std::move(source), "file " + c.rest(1));
     } else if (kind == "device") {
-        c.expectWords(1, 1, "mic device");
-        auto capture = CaptureSource::open();
-        if (!capture) throw c.error("no microphone: " + capture.error());
-        mic.setSource(std::move(*capture), "device");
+        c.expectWords(1, 2, "mic device [NAME]");
+        const std::string name = c.size() == 2 ? c.text(1) : std::string();
+        auto capture = CaptureSource::open(name);
+        if (!capture)
+            throw c.setupError("no microphone: " + capture.error() +
+                               "; choose another source with mic (tone 440 -20, file PATH), or "
+                               "a capture device that 'ondaline-sim devices' lists (mic device "
+                               "NAME)");
+        mic.setSource(std::move(*capture), name.empty() ? "device" : "device " + name);
     } else {
         throw c.error("usage: mic tone|noise|silence|levels|file|device ...");
     }
@@ -425,6 +446,8 @@ void Simulator::preference(const Command& c) {
     if (!prefs) prefs = make<NSMutableDictionary>();
     if (c.name == "pref") {
         c.expectWords(2, 2, "pref KEY VALUE");
+        if (const std::string w = preferenceWarning(c.text(0), c.text(1)); !w.empty())
+            c.warn(w + "; written all the same");
         prefs->setObject(preferenceValue(c.words[1]), c.text(0));
     } else {
         c.expectWords(1, 1, "pref-delete KEY");

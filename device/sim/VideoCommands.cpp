@@ -10,6 +10,7 @@
 //
 // All of them show the studio's one frame (Studio::frame).
 #include "device/sim/Simulator.h"
+#include "device/sim/HostFiles.h"
 #include "device/sim/Studio.h"
 
 #include <filesystem>
@@ -28,8 +29,7 @@ void installVideoCommands(Simulator& simulator) {
             const long long fps = c.size() == 3 ? c.integer(2) : 50;
             if (fps < 1 || fps > 120) throw c.error("the frame rate must be between 1 and 120");
             const std::filesystem::path file(c.text(1));
-            if (file.has_parent_path() && !std::filesystem::is_directory(file.parent_path()))
-                throw c.error("no folder '" + file.parent_path().string() + "' for the video");
+            makeParentFolders(c, file);
             // The finished video is renamed over the name: never over a folder or a device.
             std::error_code ec;
             if (std::filesystem::exists(file, ec) && !std::filesystem::is_regular_file(file, ec))
@@ -58,6 +58,7 @@ void installVideoCommands(Simulator& simulator) {
             if (auto s = studio->sheet().add(c.text(1), studio->frame()); !s.ok())
                 throw c.error(s.error());
         } else if (c.text(0) == "write") {
+            makeParentFolders(c, c.text(1));
             if (auto s = studio->sheet().writePng(c.text(1)); !s.ok()) throw c.error(s.error());
             sim.noteOutput("contact sheet", c.text(1));
         } else {
@@ -69,6 +70,7 @@ void installVideoCommands(Simulator& simulator) {
         c.expectWords(1, 1, "snapshot FILE.png");
         if (!sim.host().isBooted())
             throw c.error("'snapshot' needs a booted phone: run 'boot' first");
+        makeParentFolders(c, c.text(0));
         if (auto s = studio->frame().writePng(c.text(0)); !s.ok()) throw c.error(s.error());
         sim.noteOutput("snapshot", c.text(0));
     });

@@ -342,6 +342,11 @@ std::int64_t Springboard::currentPage() const {
     return pages ? pages->currentPage() : 0;
 }
 
+std::int64_t Springboard::pageCount() const {
+    UIScrollView* pages = lockScreenPageView(lockScreenView());
+    return pages ? pages->numberOfPages() : 0;
+}
+
 UIView* Springboard::lockScreenView() const {
     return controller_ ? controller_->viewIfLoaded() : nullptr;
 }

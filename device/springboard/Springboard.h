@@ -101,6 +101,8 @@ public:
     [[nodiscard]] const Backlight& backlight() const { return backlight_; }
     // The lock screen's page (0 passcode, 1 lock screen), as its page view shows it.
     [[nodiscard]] std::int64_t currentPage() const;
+    // How many pages the lock screen has (0 before boot).
+    [[nodiscard]] std::int64_t pageCount() const;
     [[nodiscard]] bool isLocked() const { return locked_; }
     [[nodiscard]] bool isMusicPlaying() const { return musicPlaying_; }
     [[nodiscard]] UIWindow* window() const { return window_.get(); }

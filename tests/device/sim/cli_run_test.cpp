@@ -269,3 +269,106 @@ TEST(SimCli, ARefusedRenameSaysWhyInAnAlert) {
         EXPECT_TRUE(readJson(tool, "after.json")["alerts"].empty());
     }
 }
+
+// The command line's conventions, a case a line: the exit status the manual documents (0
+// success, 1 the device could not be set up, 2 a usage or script error) and a message that names
+// the problem. `input` is the script `run -` reads from standard input.
+TEST(SimCli, CommandLineErrorsNameTheProblemWithTheDocumentedStatus) {
+    struct Case {
+        const char* args;
+        const char* input;
+        int status;
+        const char* message; // in standard error, or standard output for status 0
+    };
+    const Case cases[] = {
+        {"--version", "", 0, "ondaline-sim 1.0.0"},
+        {"-V", "", 0, "ondaline-sim 1.0.0"},
+        {"devices", "", 0, "capture devices (--mic device NAME):"},
+        {"demo --help", "", 0, "Usage: ondaline-sim demo [OPTIONS]"},
+        {"run -h", "", 0, "Usage: ondaline-sim run [OPTIONS] SCRIPT"},
+        {"", "", 2,
+         "ondaline-sim: a subcommand is needed: run, demo, window, install, pane, remove, "
+         "packages, devices"},
+        {"dmeo", "", 2, "unknown subcommand 'dmeo' (did you mean 'demo'?)"},
+        {"demo --sedonds 5", "", 2, "unknown option '--sedonds' (did you mean '--seconds'?)"},
+        {"--vesion", "", 2, "unknown option '--vesion' (did you mean '--version'?)"},
+        {"window --mic", "", 2, "ondaline-sim window: --mic takes 1 to 3 values after it"},
+        {"demo --seconds abc", "", 2, "ondaline-sim demo: --seconds: 'abc' is not a number"},
+        {"demo --seconds 700", "", 2, "--seconds: 700 is out of range: it must be from 4 to 600"},
+        {"demo --fps 2.5", "", 2, "--fps: '2.5' is not a whole number"},
+        {"window --screen 320 tall", "", 2, "--screen: 'tall' is not a number"},
+        {"window --autolock soon", "", 2, "--autolock: 'soon' is not a number"},
+        {"window --companion enabld", "", 2, "(did you mean 'enabled'?)"},
+        {"run", "", 2, "ondaline-sim run: SCRIPT is required"},
+        {"run a.txt b.txt", "", 2, "unexpected argument 'b.txt'"},
+        {"install Ondaline.deb", "", 2, "ondaline-sim install: --root is required"},
+        {"run missing.txt", "", 2, "missing.txt:0: cannot read the script: no such file"},
+        {"run -", "key p\n", 2, "stdin:1: 'key' is a command of the live window only"},
+        {"run -", "boot\nsettings open\nsettings open\n",
+         2, "stdin:3: the Settings app is open already (it shows the pane OndalinePreferences)"},
+        {"run -", "mic device no-such-capture-device\n", 1, "stdin:1: no microphone: "},
+        {"run - --root /proc/ondaline", "boot\n", 1, "cannot use '/proc/ondaline' as the device root"},
+        {"window --headless --mic device no-such-capture-device --seconds 1", "", 1,
+         "ondaline-sim window: no microphone: "},
+    };
+    for (const Case& c : cases) {
+        SimTool tool;
+        const auto r = tool.run(c.args, "", c.input);
+        EXPECT_EQ(r.exitCode, c.status) << c.args << " " << c.input << r.errors;
+        const std::string& said = c.status == 0 ? r.out : r.errors;
+        EXPECT_NE(said.find(c.message), std::string::npos) << c.args << ": " << said;
+        EXPECT_EQ(r.errors.find("ALSA lib"), std::string::npos) << "ALSA's own lines: " << r.errors;
+        if (c.status != 0) {
+            EXPECT_EQ(said.find(ONDALINE_BINARY_DIR), std::string::npos)
+                << "no host path of the build: " << said;
+        }
+        EXPECT_EQ(r.errors.find("/tmp/"), std::string::npos) << "no temporary path: " << r.errors;
+    }
+}
+
+// A value nobody reads is written all the same, with a warning naming it (and the near miss);
+// the script still runs.
+TEST(SimCli, ValuesNobodyReadsAreWarnedAbout) {
+    SimTool tool;
+    const auto r = tool.run("run -", "",
+                            "pref visualizr true\npref form nosuch\npref tColor bleuColor\n"
+                            "pref musicOnly true\nboot\npage 7\nmic tone 99999 -20\n"
+                            "pref form circles\npage 0\nmic tone 440 -20\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    for (const char* warning : {
+             "stdin:1: warning: 'visualizr' is a settings key that neither the add-on nor the "
+             "pane reads (did you mean 'visualizer'?)",
+             "stdin:2: warning: 'nosuch' is not a form the add-on knows",
+             "stdin:3: warning: 'bleuColor' is not a colour the add-on knows (did you mean "
+             "'blueColor'?)",
+             "stdin:4: warning: 'musicOnly' is written among the add-on's defaults but read by "
+             "nobody",
+             "stdin:6: warning: page 7 does not exist",
+             "stdin:7: warning: a tone of 99999 Hz is above half the microphone's sample rate",
+         })
+        EXPECT_NE(r.errors.find(warning), std::string::npos) << warning << "\n" << r.errors;
+    for (const char* quiet : {"stdin:8:", "stdin:9:", "stdin:10:"})
+        EXPECT_EQ(r.errors.find(quiet), std::string::npos) << r.errors;
+    const auto live =
+        tool.run("window --headless --mic tone 440 -20 --form nosuch --seconds 0.2");
+    EXPECT_EQ(live.exitCode, 0) << live.errors;
+    EXPECT_NE(live.errors.find("'nosuch' is not a form the add-on knows"), std::string::npos)
+        << live.errors;
+}
+
+// Outputs go where the script says from any folder: a missing folder on the way is made, with one
+// `wrote` line as for any output. `demo --out` takes a folder or the video's own name.
+TEST(SimCli, OutputsMakeTheirFoldersAndDemoTakesAVideoName) {
+    SimTool tool;
+    const auto r = tool.run("run -", "", "boot\nsnapshot shots/today/a.png\ndump out/d.json\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.out, "wrote snapshot shots/today/a.png\nwrote dump out/d.json\n");
+    EXPECT_TRUE(fs::is_regular_file(tool.file("shots/today/a.png")));
+    EXPECT_TRUE(fs::is_regular_file(tool.file("out/d.json")));
+
+    const auto demo = tool.run("demo --out show/my.mp4 --seconds 4 --fps 5 --quiet");
+    ASSERT_EQ(demo.exitCode, 0) << demo.errors;
+    EXPECT_EQ(demo.out, "show/my.mp4\nshow/my-forms.png\n");
+    EXPECT_TRUE(fs::is_regular_file(tool.file("show/my.mp4")));
+    EXPECT_TRUE(fs::is_regular_file(tool.file("show/my-forms.png")));
+}

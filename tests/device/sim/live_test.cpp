@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 using simtest::SimTool;
 
 namespace {
@@ -13,6 +15,32 @@ const char* kLive = "window --headless --mic tone 440 -20 --form bars";
 
 nlohmann::json readJson(const SimTool& tool, const std::string& name) {
     return nlohmann::json::parse(tool.read(name));
+}
+
+// The element views the visualizer put into the lock screen's foreground view.
+std::size_t elementViews(const nlohmann::json& state) {
+    std::size_t views = 0;
+    std::function<void(const nlohmann::json&)> count = [&](const nlohmann::json& v) {
+        if (v.is_null()) return;
+        if (v.contains("ivar") && v["ivar"] == "_foregroundLockView") views = v["subviews"].size();
+        for (const auto& s : v["subviews"])
+            count(s);
+    };
+    count(state["views"]);
+    return views;
+}
+
+std::size_t logCount(const nlohmann::json& state, const std::string& text) {
+    std::size_t n = 0;
+    for (const auto& line : state["log"])
+        n += line["text"].get<std::string>().find(text) != std::string::npos;
+    return n;
+}
+
+std::string cellValue(const nlohmann::json& state, const std::string& id) {
+    for (const auto& cell : state["settings"]["cells"])
+        if (cell["id"] == id) return cell["value"];
+    return "(no cell " + id + ")";
 }
 
 } // namespace
@@ -26,15 +54,7 @@ TEST(LiveHeadless, RunsTheVisualizerOnTheSystemClockForItsSeconds) {
     ASSERT_EQ(r.exitCode, 0) << r.errors;
     auto state = readJson(tool, "live.json");
     EXPECT_GT(state["time"].get<double>(), 0.9);
-    std::size_t views = 0;
-    std::function<void(const nlohmann::json&)> count = [&](const nlohmann::json& v) {
-        if (v.is_null()) return;
-        if (v.contains("ivar") && v["ivar"] == "_foregroundLockView") views = v["subviews"].size();
-        for (const auto& s : v["subviews"])
-            count(s);
-    };
-    count(state["views"]);
-    EXPECT_EQ(views, 13u) << "the bars form's thirteen elements";
+    EXPECT_EQ(elementViews(state), 13u) << "the bars form's thirteen elements";
 }
 
 // Console lines run while the phone runs; a bad one is reported and the session goes on.
@@ -90,4 +110,47 @@ TEST(LiveWindow, WithoutADisplayTheWindowSaysSoAndFails) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.errors.find("ondaline-sim window: cannot open a window"), std::string::npos)
         << r.errors;
+}
+
+
+// A first run as a newcomer meets it: the visualizer is off (the add-on's default) and the
+// window's hint says so and which key turns it on; `v` turns it on as the pane's On/Off switch
+// does (the setting the pane then shows, and a respring: the add-on loads again and builds its
+// bars), and the hint goes. `f` and `c` step the pane's lists, each with a respring; a second
+// `v` turns the visualizer off with "Only With Music Controls", as the pane's switch does. While
+// the display is off the hint says which key wakes it.
+TEST(LiveHeadless, FirstRunHintsTheVisualizerAndVTurnsItOnAsThePaneDoes) {
+    SimTool tool;
+    auto r = tool.run("window --headless --mic tone 440 -20 --root root", "",
+                      "dump first.json\nkey v\nwait 200ms\ndump on.json\n"
+                      "key f\nkey c\nwait 200ms\ndump stepped.json\nsettings open\ndump pane.json\n"
+                      "settings close\npref onlyMusic true\nkey v\nsettings open\ndump off.json\n"
+                      "settings close\ndisplay off\nkey ?\ndump dark.json\nquit\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    const auto first = readJson(tool, "first.json");
+    EXPECT_EQ(first["window"]["hint"], "visualizer off \u2014 press v to turn it on, as the pane does");
+    EXPECT_EQ(elementViews(first), 0u);
+    EXPECT_EQ(logCount(first, "MobileSubstrate: loaded"), 1u);
+
+    const auto on = readJson(tool, "on.json");
+    EXPECT_EQ(on["window"]["hint"], "") << "no hint once the visualizer is on";
+    EXPECT_EQ(logCount(on, "MobileSubstrate: loaded"), 2u) << "v resprings";
+    EXPECT_EQ(elementViews(on), 13u) << "the bars form's thirteen elements";
+
+    const auto stepped = readJson(tool, "stepped.json");
+    EXPECT_EQ(logCount(stepped, "MobileSubstrate: loaded"), 4u) << "f and c respring each";
+    EXPECT_EQ(elementViews(stepped), 1u) << "fullScreen, the Form list's entry after bars";
+    const auto pane = readJson(tool, "pane.json");
+    EXPECT_EQ(cellValue(pane, "On/Off"), "on");
+    EXPECT_EQ(cellValue(pane, "form"), "fullScreen");
+    EXPECT_EQ(cellValue(pane, "tColor"), "greenColor") << "the Colour list's entry after blue";
+
+    const auto off = readJson(tool, "off.json");
+    EXPECT_EQ(cellValue(off, "On/Off"), "off");
+    EXPECT_EQ(cellValue(off, "Only With Music Controls"), "off");
+    EXPECT_EQ(off["window"]["hint"], "visualizer off \u2014 press v to turn it on, as the pane does");
+
+    const auto dark = readJson(tool, "dark.json");
+    EXPECT_EQ(dark["window"]["hint"], "display off \u2014 l wakes it");
+    EXPECT_EQ(dark["window"]["help"], true);
 }

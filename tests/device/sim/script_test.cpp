@@ -1,10 +1,15 @@
 #include "device/sim/CommandSyntax.h"
 #include "device/sim/Script.h"
+#include "device/sim/SettingsKeys.h"
+#include "platform/foundation/Foundation.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using sim::parseScript;
 using sim::ScriptError;
@@ -131,4 +136,44 @@ TEST(ScriptReader, ReadsAFileTwice) {
         reader.rewind();
     }
     std::filesystem::remove(path);
+}
+
+// The simulator's list of the settings the add-on and the pane read (for its warnings) is the
+// pane's own: every key of the pane's specifier file, and its Form and Colour lists, exactly.
+TEST(SettingsKeys, AreThoseThePaneOffers) {
+    std::ifstream in(ONDALINE_SOURCE_DIR "/prefs/OndalinePreferences.plist", std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    Ref<NSDictionary> specifiers = cast<NSDictionary>(foundation::plist::parse(bytes));
+    ASSERT_TRUE(specifiers);
+    auto* items = cast<NSArray>(specifiers->objectForKey("items"));
+    ASSERT_TRUE(items);
+    std::vector<std::string> known;
+    for (const sim::SettingsKey& k : sim::settingsKeys())
+        known.push_back(k.key);
+    std::size_t lists = 0;
+    for (std::size_t i = 0; i < items->count(); ++i) {
+        auto* item = cast<NSDictionary>(items->objectAtIndex(i));
+        auto* key = item ? cast<NSString>(item->objectForKey("key")) : nullptr;
+        if (!key) continue;
+        EXPECT_NE(std::find(known.begin(), known.end(), key->string()), known.end())
+            << key->string();
+        // The pane's own default, where it is a string, is a value nobody warns about.
+        auto* fallback = cast<NSString>(item->objectForKey("default"));
+        EXPECT_EQ(sim::preferenceWarning(key->string(), fallback ? fallback->string() : "1"), "")
+            << key->string();
+        auto* valid = cast<NSArray>(item->objectForKey("validValues"));
+        if (!valid) continue;
+        std::vector<std::string> values;
+        for (std::size_t k = 0; k < valid->count(); ++k)
+            values.push_back(cast<NSString>(valid->objectAtIndex(k))->string());
+        if (key->string() == "form") {
+            EXPECT_EQ(values, sim::formNames());
+            ++lists;
+        }
+        if (key->string() == "tColor") {
+            EXPECT_EQ(values, sim::colourNames());
+            ++lists;
+        }
+    }
+    EXPECT_EQ(lists, 2u) << "the pane's Form and Colour lists";
 }

@@ -112,7 +112,8 @@ TEST(LiveKeys, KeysBecomeScriptLinesOrWindowActions) {
         {"d", Kind::Script, "display on"},
         {"r", Kind::Script, "respring"},
         {"s", Kind::Snapshot, ""},
-        {"v", Kind::Video, ""},
+        {"w", Kind::Video, ""},
+        {"v", Kind::Script, "pref visualizer true\nrespring"},
         {"?", Kind::Help, ""},
         {"f1", Kind::Help, ""},
         {"q", Kind::Quit, ""},
@@ -126,6 +127,23 @@ TEST(LiveKeys, KeysBecomeScriptLinesOrWindowActions) {
         EXPECT_EQ(action->line, c.line) << c.key;
     }
     EXPECT_FALSE(sim::keyAction("z", host));
+    // v, f and c change the settings as the pane does: the On/Off switch (off takes "Only With
+    // Music Controls" with it), the next entry of its lists (round to the first), then a
+    // respring. Without the pane's lists f and c say so.
+    sim::PaneChoices pane;
+    pane.visualizer = true;
+    pane.forms = {"bars", "circles", "random"};
+    pane.colours = {"blueColor", "avgColor"};
+    pane.form = "random";
+    pane.colour = "blueColor";
+    EXPECT_EQ(sim::keyAction("v", host, pane)->line,
+              "pref visualizer false\npref onlyMusic false\nrespring");
+    EXPECT_EQ(sim::keyAction("f", host, pane)->line, "pref form \"bars\"\nrespring");
+    EXPECT_EQ(sim::keyAction("c", host, pane)->line, "pref tColor \"avgColor\"\nrespring");
+    pane.form = "";
+    EXPECT_EQ(sim::keyAction("f", host, pane)->line, "pref form \"bars\"\nrespring")
+        << "an absent setting starts the list";
+    EXPECT_EQ(sim::keyAction("c", host)->kind, Kind::Notice);
     // Every key the help lists does something.
     for (const auto& binding : sim::keyBindings())
         EXPECT_TRUE(sim::keyAction(binding.key, host)) << binding.key;

@@ -82,7 +82,7 @@ TEST(VideoExport, BadCommandsFailWithoutLeavingAVideo) {
     const Case cases[] = {
         {"boot\nvideo start v.mp4\nwait 300ms\nbogus\n", "s.txt:4: unknown command 'bogus'"},
         {"boot\nvideo stop\n", "s.txt:2: no video is being recorded"},
-        {"boot\nvideo start nowhere/v.mp4\n", "s.txt:2: no folder 'nowhere'"},
+        {"boot\nvideo start s.txt/v.mp4\n", "s.txt:2: cannot make the folder 's.txt'"},
         {"boot\nvideo start v.mp4 0\n", "s.txt:2: the frame rate must be between 1 and 120"},
         {"boot\nvideo start v.mp4\nvideo start w.mp4\n", "s.txt:3: a video is being recorded"},
         {"boot\nvideo rewind\n", "s.txt:2: usage: video start FILE [FPS] | video stop"},

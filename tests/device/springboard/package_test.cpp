@@ -91,8 +91,17 @@ TEST(AddonPackage, InstallingTheBuiltPackagePutsEachFileWhereThePhoneKeepsIt) {
                   installed.files.end())
             << location;
     }
+    // The add-on arrives as the package ships it: stripped (a sanitizer build keeps its symbols,
+    // so that its reports name the add-on's functions).
     EXPECT_EQ(fs::file_size(root.host(kLocations[0])),
+              fs::file_size(std::string(ONDALINE_BINARY_DIR "/package/Ondaline") + kLocations[0]));
+#ifndef __SANITIZE_ADDRESS__
+    EXPECT_EQ(output("readelf -S " + root.host(kLocations[0]).string()).find(".symtab"),
+              std::string::npos)
+        << "Ondaline.so is not stripped";
+    EXPECT_LT(fs::file_size(root.host(kLocations[0])),
               fs::file_size(ONDALINE_BINARY_DIR "/lib/libOndaline.so"));
+#endif
     EXPECT_FALSE(fs::exists(root.host("/DEBIAN")));
 
     // The staged tree the package was built from installs the same files.
