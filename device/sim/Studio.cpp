@@ -11,8 +11,6 @@ namespace sim {
 
 namespace {
 
-Studio* g_current = nullptr;
-
 // The virtual time a command takes, as far as it can be read from its words.
 double commandSeconds(const Command& c) {
     try {
@@ -28,17 +26,10 @@ double commandSeconds(const Command& c) {
 } // namespace
 
 Studio::Studio(Simulator& simulator) : simulator_(simulator) {
-    g_current = this;
     progress_ = !simulator.options().quiet && isatty(STDERR_FILENO);
 }
 
-Studio::~Studio() {
-    if (g_current == this) g_current = nullptr;
-}
-
-Studio* Studio::current() {
-    return g_current;
-}
+Studio::~Studio() = default;
 
 render::Scene Studio::scene() const {
     if (!extend_) return screenScene(simulator_.host(), overlay_);
