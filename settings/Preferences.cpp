@@ -20,10 +20,11 @@ Ref<NSMutableDictionary> makeDefaults() {
 } // namespace
 
 void loadPreferences() {
-    if (NSFileManager::defaultManager()->fileExistsAtPath(kPreferencesPath)) {
-        preferences = NSMutableDictionary::dictionaryWithContentsOfFile(kPreferencesPath);
-        return;
-    }
+    // The read itself tells an existing file (read, or kept from the last read when it is
+    // unchanged); only when it yields nothing is existence asked, to tell a missing file from
+    // one that cannot be parsed. So the tick's load of an unchanged file is one stat.
+    preferences = NSMutableDictionary::dictionaryWithContentsOfFile(kPreferencesPath);
+    if (preferences || NSFileManager::defaultManager()->fileExistsAtPath(kPreferencesPath)) return;
     defaultPrefs = makeDefaults();
     preferences = NSMutableDictionary::dictionaryWithDictionary(defaultPrefs);
     [[maybe_unused]] bool written = preferences->writeToFile(kPreferencesPath, true);

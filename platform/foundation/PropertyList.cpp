@@ -223,10 +223,9 @@ Ref<NSObject> readFile(StringArg phonePath, Root root) {
     const std::filesystem::path path = DeviceRoot::resolve(phonePath.view);
     ParsedFileCache& files = ParsedFileCache::forThisThread();
     const std::string key = path.string();
-    if (Ref<NSObject> parsed = files.unchanged(key)) return withRoot(parsed, root);
-    int watch = -1;
-    struct stat st {};
-    const bool watched = files.watchBeforeReading(path, watch, st);
+    ParsedFileCache::Look look;
+    if (Ref<NSObject> parsed = files.unchanged(key, look)) return withRoot(parsed, root);
+    if (!look.found) return nullptr; // missing, or not a regular file: nothing to read
     std::vector<std::uint8_t> bytes;
     if (file::readAll(path, bytes, kMaxFileSize) != file::ReadStatus::Ok) return nullptr;
     if (bytes.size() > ParsedFileCache::kLargest) return parseOwned(bytes, root);
@@ -234,8 +233,7 @@ Ref<NSObject> readFile(StringArg phonePath, Root root) {
     if (ParsedFileCache::Entry* e = files.find(key); e && e->bytes == bytes) parsed = e->parsed;
     if (!parsed) parsed = parseOwned(bytes, Root::Immutable);
     if (!parsed) return nullptr;
-    files.keep(key, std::move(bytes), parsed, watched ? watch : -1,
-               path.filename().string(), st);
+    files.keep(key, std::move(bytes), parsed, look);
     return withRoot(parsed, root);
 }
 
