@@ -17,14 +17,15 @@ void SampleHandOff::push(const float* samples, std::size_t n) {
         // every tick's few hundred samples.
         if (consumerAsleep_ && ring_.size() >= batch_) consumerWake_.notify_one();
         if (n == 0) break;
-        // A whole ring ahead of the consumer: sleep until it has taken some out.
+        // A whole ring ahead of the consumer: sleep until it has taken half of it out, so that
+        // one wake-up carries many batches rather than one.
         ++full_.sleeps;
         producerAsleep_ = true;
         observerWake_.notify_all();
         do {
             producerWake_.wait(lock);
             ++full_.wakeups;
-        } while (ring_.size() == ring_.capacity() && !shutdown_);
+        } while (!roomToResume() && !shutdown_);
         producerAsleep_ = false;
     }
 }
@@ -43,6 +44,10 @@ void SampleHandOff::awaitDrained() {
 void SampleHandOff::open() {
     std::lock_guard<std::mutex> lock(mutex_);
     stream_ = Stream::Open;
+}
+
+bool SampleHandOff::roomToResume() const {
+    return ring_.size() <= ring_.capacity() / 2;
 }
 
 bool SampleHandOff::consumerHasWork() const {
@@ -65,7 +70,7 @@ std::size_t SampleHandOff::pop(float* out, std::size_t max) {
         consumerAsleep_ = false;
     }
     const std::size_t n = ring_.pop(out, max);
-    if (producerAsleep_ && n > 0) producerWake_.notify_all();
+    if (producerAsleep_ && roomToResume()) producerWake_.notify_all();
     return n;
 }
 

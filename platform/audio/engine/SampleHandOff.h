@@ -3,8 +3,8 @@
 //
 // The recorder's main thread produces a tick's samples at a time; the encoding thread consumes
 // them a batch at a time. A side that must wait sleeps on a condition variable and is woken by
-// the other side's progress: the producer when the ring is full (until the consumer has taken a
-// batch out), the consumer until a whole batch is queued or the stream is closed. Neither side
+// the other side's progress: the producer when the ring is full (until the consumer has taken
+// half of it out), the consumer until a whole batch is queued or the stream is closed. Neither side
 // polls, spins or yields, so a producer that outruns the consumer (the virtual clock does, by a
 // thousand times) costs no CPU while it waits, on one CPU or on many.
 //
@@ -61,7 +61,8 @@ public:
 private:
     enum class Stream { Open, Closing, Drained };
 
-    bool consumerHasWork() const; // with mutex_ held
+    bool consumerHasWork() const; // these two with mutex_ held
+    bool roomToResume() const;
 
     SpscRing<float> ring_;
     const std::size_t batch_;

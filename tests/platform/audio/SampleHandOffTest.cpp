@@ -17,8 +17,8 @@ std::vector<float> ramp(std::size_t n) {
 }
 
 // A producer four rings ahead goes to sleep on the full ring, stays asleep while the consumer
-// takes nothing, and wakes only as the consumer makes room: it looks again about once for each
-// batch taken out, never in a loop of its own.
+// takes nothing, and wakes only once the consumer has made room: it looks again at most about
+// once for each batch taken out, never in a loop of its own.
 TEST(SampleHandOff, AProducerAheadOfTheConsumerSleepsUntilItMakesRoom) {
     constexpr std::size_t kCapacity = 1024, kBatch = 256, kTotal = 4 * kCapacity;
     SampleHandOff handOff(kCapacity, kBatch);
