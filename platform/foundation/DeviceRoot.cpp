@@ -48,7 +48,29 @@ std::string DeviceRoot::normalise(std::string_view phonePath) {
     return out.empty() ? "/" : out;
 }
 
+namespace {
+// An absolute path that folding would leave as it is: no empty, "." or ".." component and no
+// trailing slash. (Most paths are: the add-on's fixed ones, read fifty times a second.)
+bool alreadyFolded(std::string_view phonePath) {
+    if (phonePath.size() < 2 || phonePath.front() != '/' || phonePath.back() == '/') return false;
+    for (std::size_t start = 1; start <= phonePath.size();) {
+        std::size_t end = phonePath.find('/', start);
+        if (end == std::string_view::npos) end = phonePath.size();
+        const std::string_view part = phonePath.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+} // namespace
+
 std::filesystem::path DeviceRoot::resolve(std::string_view phonePath) {
+    if (alreadyFolded(phonePath)) {
+        std::string host = get().native();
+        if (!host.empty() && host.back() == '/') host.pop_back();
+        host += phonePath;
+        return std::filesystem::path(std::move(host));
+    }
     std::string folded = normalise(phonePath);
     return folded == "/" ? get() : get() / folded.substr(1);
 }

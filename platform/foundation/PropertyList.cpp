@@ -210,7 +210,7 @@ namespace {
 Ref<NSObject> withRoot(const Ref<NSObject>& parsed, Root root) {
     if (root == Root::Immutable) return parsed;
     if (auto* d = dynamic_cast<const NSDictionary*>(parsed.get()))
-        return make<NSMutableDictionary>(d->entries());
+        return make<NSMutableDictionary>(*d); // the parse's keys are unique: copied as they are
     if (auto* a = dynamic_cast<const NSArray*>(parsed.get()))
         return make<NSMutableArray>(NSArray::Storage(a->begin(), a->end()));
     return parsed;
