@@ -120,17 +120,9 @@ Expected<std::unique_ptr<AacEncoder>> AacEncoder::open(int rate, int channels, i
     enc->time_base = AVRational{1, rate};
     // The MPEG-4 muxer keeps the codec set-up in the file's header.
     enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    // The "fast" coder searches less for the best quantisation than the default two-loop coder;
-    // recordings are speech and room sound at modest rates.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "aac_coder", "fast", 0);
-    if (leastEffort) {
-        // The lowest quality is the encoder's least effort at its bitrate: no temporal noise
-        // shaping (sharper transients) and no noise substitution (noisy bands coded as noise),
-        // which together cost about a tenth of the encoding. The file is AAC-LC all the same.
-        av_dict_set(&options, "aac_tns", "0", 0);
-        av_dict_set(&options, "aac_pns", "0", 0);
-    }
+    for (const auto& [name, value] : AacFileWriter::encoderOptions(leastEffort ? 0 : 1))
+        av_dict_set(&options, name.c_str(), value.c_str(), 0);
     int rc = avcodec_open2(enc, codec, &options);
     av_dict_free(&options);
     if (rc < 0) return Error{"cannot open the AAC encoder: " + ffmpeg::errorText(rc)};
@@ -338,6 +330,20 @@ struct AacFileWriter::State {
 
 int AacFileWriter::bitrateForQuality(int quality) {
     return kQualityBitrates[std::clamp(quality, 0, kQualityCount - 1)];
+}
+
+std::vector<std::pair<std::string, std::string>> AacFileWriter::encoderOptions(int quality) {
+    // The "fast" coder searches less for the best quantisation than the default two-loop coder;
+    // recordings are speech and room sound at modest rates.
+    std::vector<std::pair<std::string, std::string>> options = {{"aac_coder", "fast"}};
+    if (quality <= 0) {
+        // The lowest quality is the encoder's least effort at its bitrate: no temporal noise
+        // shaping (sharper transients) and no noise substitution (noisy bands coded as noise),
+        // which together cost about a tenth of the encoding. The file is AAC-LC all the same.
+        options.emplace_back("aac_tns", "0");
+        options.emplace_back("aac_pns", "0");
+    }
+    return options;
 }
 
 Expected<AacFileWriter> AacFileWriter::create(const std::string& path,

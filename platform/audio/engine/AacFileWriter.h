@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace audio {
 
@@ -47,6 +49,9 @@ public:
 
     // The bitrate of a quality index, clamped into the table.
     static int bitrateForQuality(int quality);
+    // The native encoder's options for a quality index, each a name and a value (ffmpeg's tool
+    // takes them as -NAME VALUE), so that a comparison can give its tool the same ones.
+    static std::vector<std::pair<std::string, std::string>> encoderOptions(int quality);
 
     // Creates (or replaces) the file at path and writes the container header. Fails without
     // leaving a file behind when the file cannot be created or the settings are not encodable.
