@@ -1,5 +1,7 @@
 #include "platform/foundation/ParsedFileCache.h"
 
+#include "platform/foundation/DeviceRoot.h"
+
 namespace foundation::plist {
 
 namespace {
@@ -30,26 +32,34 @@ ParsedFileCache& ParsedFileCache::forThisThread() {
     return files;
 }
 
-ParsedFileCache::Entry* ParsedFileCache::find(const std::string& path) {
+ParsedFileCache::Entry* ParsedFileCache::find(std::string_view phonePath) {
+    const std::string& root = DeviceRoot::get().native();
     for (Entry& e : entries_)
-        if (e.parsed && e.path == path) return &e;
+        if (e.parsed && e.phonePath == phonePath && e.root == root) return &e;
     return nullptr;
 }
 
-Ref<NSObject> ParsedFileCache::unchanged(const std::string& path, Look& look) {
+Ref<NSObject> ParsedFileCache::unchanged(std::string_view phonePath, Look& look) {
+    const Entry* e = find(phonePath);
+    if (e != nullptr) {
+        look.host = &e->host;
+    } else {
+        look.resolved = DeviceRoot::resolve(phonePath).string();
+        look.host = &look.resolved;
+    }
     ::clock_gettime(CLOCK_REALTIME, &look.before);
-    look.found = ::stat(path.c_str(), &look.st) == 0 && S_ISREG(look.st.st_mode);
-    if (!look.found) return nullptr;
-    const Entry* e = find(path);
-    if (e == nullptr || !e->settled || !sameFile(look.st, e->st)) return nullptr;
+    look.found = ::stat(look.host->c_str(), &look.st) == 0 && S_ISREG(look.st.st_mode);
+    if (!look.found || e == nullptr || !e->settled || !sameFile(look.st, e->st)) return nullptr;
     return e->parsed;
 }
 
-void ParsedFileCache::keep(const std::string& path, std::vector<std::uint8_t> bytes,
+void ParsedFileCache::keep(std::string_view phonePath, std::vector<std::uint8_t> bytes,
                            Ref<NSObject> parsed, const Look& look) {
-    Entry* e = find(path);
+    Entry* e = find(phonePath);
     if (e == nullptr) e = &entries_[next_++ % kEntries];
-    *e = {path, std::move(bytes), std::move(parsed), look.st, look.found && settledBefore(look)};
+    std::string host = *look.host; // before the entry it may point into is replaced
+    *e = {std::string(phonePath), DeviceRoot::get().native(), std::move(host), std::move(bytes),
+          std::move(parsed),      look.st,                    look.found && settledBefore(look)};
 }
 
 } // namespace foundation::plist

@@ -14,7 +14,9 @@
 // When a file is read again, bytes that are what was kept are not parsed again. Only the root
 // container is made afresh for each read, since a mutable one may be changed by its reader; what
 // it holds is immutable and shared. Each thread keeps its own, as reference counts are not
-// atomic. Files over kLargest bytes are never kept.
+// atomic. Files over kLargest bytes are never kept. Entries are found by the phone path as the
+// reader names it, in the device root of the time, and keep its host path: the path is not
+// resolved again at every read.
 #pragma once
 
 #include "platform/runtime/Object.h"
@@ -23,6 +25,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -39,15 +42,17 @@ public:
     static constexpr std::int64_t kSettledNanoseconds = 100'000'000;
     static constexpr std::int64_t kSettledNanosecondsCoarse = 2'000'000'000;
 
-    // One look at a file: its stat, and the clock just before it.
+    // One look at a file: its host path, its stat, and the clock just before it.
     struct Look {
+        const std::string* host = nullptr; // a kept entry's, or `resolved`
+        std::string resolved;
         bool found = false; // the stat succeeded on a regular file
         struct stat st {};
         timespec before{};
     };
 
     struct Entry {
-        std::string path;
+        std::string phonePath, root, host; // the path as read, in that device root; on the host
         std::vector<std::uint8_t> bytes;
         Ref<NSObject> parsed;
         struct stat st {};    // as the look before the read found it
@@ -57,12 +62,13 @@ public:
     // This thread's cache.
     static ParsedFileCache& forThisThread();
 
-    // The entry kept for a host path; null when none is.
-    Entry* find(const std::string& path);
+    // The entry kept for a phone path in the current device root; null when none is.
+    Entry* find(std::string_view phonePath);
     // Looks at the file (one stat) and gives the kept parse when the file is certainly as it
-    // was when read; else null, with `look` to hand to keep() after reading.
-    Ref<NSObject> unchanged(const std::string& path, Look& look);
-    void keep(const std::string& path, std::vector<std::uint8_t> bytes, Ref<NSObject> parsed,
+    // was when read; else null, with `look` (its host path among it) to hand to keep() after
+    // reading.
+    Ref<NSObject> unchanged(std::string_view phonePath, Look& look);
+    void keep(std::string_view phonePath, std::vector<std::uint8_t> bytes, Ref<NSObject> parsed,
               const Look& look);
 
 private:

@@ -220,20 +220,20 @@ Ref<NSObject> withRoot(const Ref<NSObject>& parsed, Root root) {
 
 Ref<NSObject> readFile(StringArg phonePath, Root root) {
     if (phonePath.view.empty()) return nullptr;
-    const std::filesystem::path path = DeviceRoot::resolve(phonePath.view);
     ParsedFileCache& files = ParsedFileCache::forThisThread();
-    const std::string key = path.string();
     ParsedFileCache::Look look;
-    if (Ref<NSObject> parsed = files.unchanged(key, look)) return withRoot(parsed, root);
+    if (Ref<NSObject> parsed = files.unchanged(phonePath.view, look)) return withRoot(parsed, root);
     if (!look.found) return nullptr; // missing, or not a regular file: nothing to read
+    const std::filesystem::path path = *look.host;
     std::vector<std::uint8_t> bytes;
     if (file::readAll(path, bytes, kMaxFileSize) != file::ReadStatus::Ok) return nullptr;
     if (bytes.size() > ParsedFileCache::kLargest) return parseOwned(bytes, root);
     Ref<NSObject> parsed;
-    if (ParsedFileCache::Entry* e = files.find(key); e && e->bytes == bytes) parsed = e->parsed;
+    if (ParsedFileCache::Entry* e = files.find(phonePath.view); e && e->bytes == bytes)
+        parsed = e->parsed;
     if (!parsed) parsed = parseOwned(bytes, Root::Immutable);
     if (!parsed) return nullptr;
-    files.keep(key, std::move(bytes), parsed, look);
+    files.keep(phonePath.view, std::move(bytes), parsed, look);
     return withRoot(parsed, root);
 }
 
