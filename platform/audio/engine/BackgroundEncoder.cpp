@@ -13,7 +13,10 @@ namespace audio {
 
 namespace {
 constexpr std::size_t kRingSamples = std::size_t{1} << 16; // about 1.5 s at 44.1 kHz
-constexpr std::size_t kChunk = 4096;
+// The worker is woken once this much waits: live, a few times a second rather than ten (each
+// wake-up is two context switches), and a quarter of the ring, so the main thread never waits
+// for it.
+constexpr std::size_t kChunk = std::size_t{1} << 14; // about 0.37 s
 // More idle workers than recordings ever run at once would only hold memory.
 constexpr std::size_t kMaxIdleWorkers = 2;
 } // namespace
@@ -54,8 +57,8 @@ public:
 private:
     void run() {
         std::vector<float> chunk(kChunk);
-        // The worker is woken once a chunk's worth waits (about 0.09 s of sound), not for every
-        // tick's few hundred samples: a few wakes a second, each encoding several frames.
+        // The worker is woken once a chunk's worth waits, not for every tick's few hundred
+        // samples: each wake encodes many frames.
         while (const std::size_t n = handOff_.pop(chunk.data(), chunk.size())) {
             if (error_.empty())
                 if (Status s = writer_->write(chunk.data(), n); !s) error_ = s.error();
