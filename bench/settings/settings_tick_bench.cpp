@@ -16,6 +16,12 @@
 //                                              (a new file renamed over it, as the pane writes
 //                                              it), which the load must read and parse. No goal:
 //                                              what a change costs, for comparison.
+//   settings-read-per-live-tick-in-process     the unchanged load again, with 20 ms of real
+//                                              sleep after each tick, as between the live
+//                                              window's ticks: the process wakes to it with cold
+//                                              caches, and on a virtual machine one stat alone
+//                                              then costs several microseconds (printed with
+//                                              it). No goal: what the live pipeline pays.
 //
 // The load is the add-on's own settings load (settings/Preferences.cpp), reading the file
 // through the same platform library as the add-on the phone loaded.
@@ -38,23 +44,26 @@
 namespace {
 
 constexpr int kLoads = 3000; // a minute of ticks
+constexpr int kLiveLoads = 400; // eight seconds of live ticks
 
 // Median microseconds of `work`, a simulated tick before each; `change` runs before each,
 // outside the timing.
 template <class Change, class Work>
-double medianMicroseconds(sim::Simulator& simulator, Change change, Work work) {
+double medianMicroseconds(sim::Simulator& simulator, Change change, Work work, bool live = false) {
+    const int loads = live ? kLiveLoads : kLoads;
     std::vector<double> samples;
-    samples.reserve(kLoads);
-    for (int i = 0; i < kLoads; ++i) {
+    samples.reserve(static_cast<std::size_t>(loads));
+    for (int i = 0; i < loads; ++i) {
         simulator.wait(0.02);
+        if (live) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         change(i);
         const auto start = std::chrono::steady_clock::now();
         work();
         const auto end = std::chrono::steady_clock::now();
         samples.push_back(std::chrono::duration<double, std::micro>(end - start).count());
     }
-    std::nth_element(samples.begin(), samples.begin() + kLoads / 2, samples.end());
-    return samples[kLoads / 2];
+    std::nth_element(samples.begin(), samples.begin() + loads / 2, samples.end());
+    return samples[static_cast<std::size_t>(loads / 2)];
 }
 
 void load() {
@@ -69,7 +78,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     std::string tmpl = (std::filesystem::temp_directory_path() / "ondaline-bench-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) return 1;
-    double unchanged = 0, changed = 0, statFloor = 0;
+    double unchanged = 0, changed = 0, statFloor = 0, liveUnchanged = 0, liveStatFloor = 0;
     {
         // The first boot installs the built package, whose add-on the host loads by its filter.
         sim::Simulator simulator({tmpl, "", true});
@@ -82,10 +91,13 @@ int main(int argc, char** argv) {
         unchanged = medianMicroseconds(simulator, [](int) {}, load);
         // What the load cannot do without: one stat of the file, measured the same way.
         const std::string host = foundation::DeviceRoot::resolve(ondaline::kPreferencesPath);
-        statFloor = medianMicroseconds(simulator, [](int) {}, [&] {
+        auto statOnce = [&] {
             struct stat st {};
             benchmark::DoNotOptimize(::stat(host.c_str(), &st));
-        });
+        };
+        statFloor = medianMicroseconds(simulator, [](int) {}, statOnce);
+        liveUnchanged = medianMicroseconds(simulator, [](int) {}, load, true);
+        liveStatFloor = medianMicroseconds(simulator, [](int) {}, statOnce, true);
         Ref<NSMutableDictionary> settings =
             NSMutableDictionary::dictionaryWithDictionary(ondaline::preferences);
         changed = medianMicroseconds(
@@ -101,4 +113,6 @@ int main(int argc, char** argv) {
     std::printf("one stat of the settings file, in the same place: %.3f us\n", statFloor);
     benchsupport::printRatio("settings-read-per-tick-in-process", unchanged);
     benchsupport::printRatio("settings-read-changed-per-tick-in-process", changed);
+    std::printf("one stat of the settings file between live ticks: %.3f us\n", liveStatFloor);
+    benchsupport::printRatio("settings-read-per-live-tick-in-process", liveUnchanged);
 }
