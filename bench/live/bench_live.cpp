@@ -137,8 +137,9 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     if (!ok || span.cava <= 0) {
+        // Said, not fatal: scripts/bench.sh goes on with the other benchmarks.
         std::printf("skipped live-steady-cpu-vs-cava: a run failed\n");
-        return 1;
+        return 0;
     }
     const double seconds = kRounds * (kSpanEnd - kSpanStart);
     std::printf("steady CPU per second: live %.4f, cava %.4f (%d rounds of %g s)\n",

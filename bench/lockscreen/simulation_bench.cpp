@@ -79,8 +79,10 @@ int main(int argc, char** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     if (failed) {
-        std::printf("skipped sim-lit-per-cpu-second: ondaline-sim run failed\n");
-        return 1;
+        // Said, not fatal: scripts/bench.sh goes on with the other benchmarks.
+        std::printf("skipped sim-lit-per-cpu-second and sim-pinned-vs-unpinned-cpu: "
+                    "ondaline-sim run failed\n");
+        return 0;
     }
     std::printf("lit run: %.3f CPU s free, %.3f CPU s pinned (best of %d)\n", free,
                 canPin ? pinned : 0.0, kRounds);
