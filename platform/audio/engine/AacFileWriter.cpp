@@ -453,6 +453,8 @@ Status AacFileWriter::finish() {
     }
     Status closed = mp4::closeOutput(s.format);
     if (result && !closed) result = closed;
+    // A last fragment that the disk took only part of is cut off, as one mid-recording is.
+    if (!result) s.fragments.cutBack(s.path.c_str());
     // Even after a failed write (a full disk) the fragments written so far play; the rewrite
     // is tried all the same and, when it cannot be made, leaves them as they are.
     const mp4::AudioExtent extent{

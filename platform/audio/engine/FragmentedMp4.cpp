@@ -139,8 +139,12 @@ Status FragmentCutter::started(AVFormatContext* format) {
 
 Status FragmentCutter::pushed(AVFormatContext* format, Status result) {
     if (result) wholeBytes_ = avio_tell(format->pb);
-    else if (wholeBytes_ > 0) (void)::truncate(format->url, static_cast<off_t>(wholeBytes_));
+    else cutBack(format->url);
     return result;
+}
+
+void FragmentCutter::cutBack(const char* path) const {
+    if (wholeBytes_ > 0) (void)::truncate(path, static_cast<off_t>(wholeBytes_));
 }
 
 Status FragmentCutter::wrote(AVFormatContext* format, const AVStream* stream, std::int64_t pts) {

@@ -47,6 +47,9 @@ public:
     // end of the last whole one: a fragment cut off part-way makes the file unreadable from its
     // start, and the fragments before it would be lost with it.
     Status wrote(AVFormatContext* format, const AVStream* stream, std::int64_t pts);
+    // After a failed ending (the last fragment goes out with the trailer and the close): cuts
+    // the file at `path` back to its last whole fragment, as wrote() does.
+    void cutBack(const char* path) const;
 
 private:
     Status pushed(AVFormatContext* format, Status result);

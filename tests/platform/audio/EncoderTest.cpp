@@ -131,6 +131,31 @@ TEST_F(AacFileWriterTest, AFullDiskKeepsWhatWasWrittenPlayable) {
     }
 }
 
+// The disk fills while the ending goes out (the last fragment leaves with the file's trailer):
+// the fragments before it still play.
+TEST_F(AacFileWriterTest, AFullDiskAtTheEndingKeepsTheFragmentsBeforeIt) {
+    const std::string path = folder.file("ending.m4a");
+    // Ten seconds; then the file's size before its ending, and 1 when finishing failed.
+    auto tenSeconds = [&]() -> std::vector<double> {
+        auto writer = AacFileWriter::create(path, {.quality = 0});
+        if (!writer || !writeTone(*writer, 10.0)) return {};
+        const auto before = static_cast<double>(std::filesystem::file_size(path));
+        return {before, writer->finish() ? 0.0 : 1.0};
+    };
+    const auto roomy = test::withFileSizeLimit(std::uint64_t{1} << 30, tenSeconds);
+    ASSERT_TRUE(roomy && roomy->size() == 2) << "the child reported";
+    ASSERT_EQ((*roomy)[1], 0.0) << "finished where there is room";
+    // The same again on a disk with room for a hundred bytes of the ending.
+    const auto full =
+        test::withFileSizeLimit(static_cast<std::uint64_t>((*roomy)[0]) + 100, tenSeconds);
+    ASSERT_TRUE(full && full->size() == 2) << "the child reported";
+    EXPECT_EQ((*full)[0], (*roomy)[0]) << "the same bytes up to the ending";
+    EXPECT_EQ((*full)[1], 1.0) << "finishing reported the failure";
+    auto decoded = decodeAudioFile(path);
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_GT(decoded->seconds, 9.0);
+}
+
 TEST_F(AacFileWriterTest, DestroyingAnUnfinishedWriterCompletesTheFile) {
     const std::string path = folder.file("dropped.m4a");
     {
