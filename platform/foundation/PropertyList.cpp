@@ -270,7 +270,7 @@ Expected<Ref<NSObject>> readFileWithError(StringArg phonePath, Root root) {
     if (Ref<NSObject> parsed = files.unchanged(phonePath.view, look)) return withRoot(parsed, root);
     // Not found by the cache's stat (missing, or not a regular file): the read says which.
     const std::filesystem::path path =
-        look.found ? *look.host : DeviceRoot::resolve(phonePath.view);
+        look.found ? std::filesystem::path(*look.host) : DeviceRoot::resolve(phonePath.view);
     std::vector<std::uint8_t> bytes;
     int error = 0;
     switch (file::readAll(path, bytes, kMaxFileSize, &error)) {
