@@ -21,8 +21,11 @@ Ref<NSMutableDictionary> makeDefaults() {
 } // namespace
 
 void loadPreferences() {
-    if (NSFileManager::defaultManager()->fileExistsAtPath(kPreferencesPath)) {
-        preferences = NSMutableDictionary::dictionaryWithContentsOfFile(kPreferencesPath);
+    // The read itself tells an existing file (read, or kept from the last read when it is
+    // unchanged); only when it yields nothing is existence asked, to tell a missing file from
+    // one that cannot be parsed. So the tick's load of an unchanged file is one stat.
+    preferences = NSMutableDictionary::dictionaryWithContentsOfFile(kPreferencesPath);
+    if (preferences || NSFileManager::defaultManager()->fileExistsAtPath(kPreferencesPath)) {
         notePreferencesRead(preferences != nullptr);
         return;
     }

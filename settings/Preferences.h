@@ -4,10 +4,10 @@
 // The library keeps no copy of the settings and gets no change notification from the pane: every
 // routine that needs a setting runs loadPreferences() first (the animation tick does so fifty
 // times a second), so a change written by the pane shows at the next read. (The platform's
-// property-list reader keeps the last parse of a file it can prove unchanged, which makes those
-// reads cheap without ever answering stale; see platform/foundation/ParsedFileCache.h.) The library writes the file
-// only when it creates it, and then writes every value as a string; the pane writes switches as
-// property-list booleans. The readers below accept either form.
+// property-list reader keeps the last parse of a file that one stat proves unchanged, which makes
+// those reads cheap without ever answering stale; see platform/foundation/ParsedFileCache.h.)
+// The library writes the file only when it creates it, and then writes every value as a string;
+// the pane writes switches as property-list booleans. The readers below accept either form.
 #pragma once
 
 #include "platform/foundation/Foundation.h"

@@ -1,11 +1,21 @@
 // Costs of the audio engine's hot paths, measured against their peers in the same run.
 //
-// encode and decode are compared with the ffmpeg command-line tool doing the same work on the
-// same samples (so both sides pay for the same native AAC encoder and decoder; ffmpeg also pays
-// for starting a process, which is part of what it costs to use it instead). The meter is compared
-// with its budget: one lock-screen frame of 0.02 s.
+//   encode-60s-vs-ffmpeg         CPU time of our writer encoding 60 s of a tone under noise (16-bit
+//                                samples, handed over a tick at a time as the recorder does) into
+//                                an .m4a with the recorders' settings (44.1 kHz, mono, the lowest
+//                                quality: 32 kbit/s, the native encoder's fast coder and the
+//                                options AacFileWriter::encoderOptions gives it), divided by the
+//                                CPU time of the ffmpeg tool encoding the same samples from a raw
+//                                16-bit file with the same encoder, bitrate, channels, rate and
+//                                options into an .m4a. Each side's start-up is subtracted: its
+//                                cost on a 0.5 s slice of the same sound. Goal: at most 1.0.
+//   decode-60s-vs-ffmpeg         our decoder reading that file against ffmpeg decoding it to
+//                                nothing (ffmpeg also pays for starting a process, which is part
+//                                of what it costs to use it instead).
+//   meter-refresh-per-tick-budget one meter tick against one lock-screen frame of 0.02 s.
 //
 // Prints `ratio NAME: X` lines after the Google Benchmark runs.
+#include "bench/support/ChildProcess.h"
 #include "platform/audio/engine/AacFileWriter.h"
 #include "platform/audio/engine/Decoder.h"
 #include "platform/audio/engine/LevelMeter.h"
@@ -20,6 +30,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,10 +42,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kSignalSeconds = 60.0;
-// Both sides encode at 128 kbit/s (quality 4 here, -b:a 128k for ffmpeg). ffmpeg's own default
-// for mono input is about 69 kbit/s, so the bitrate is stated on its command line to compare the
-// same work.
-constexpr int kQuality = 4;
+constexpr double kStartUpSeconds = 0.5; // the slice whose cost counts as start-up
+// The recorders' quality (the lowest); the bitrate and the encoder's options follow from it on
+// both sides.
+constexpr int kQuality = 0;
 constexpr std::size_t kTick = 882;
 
 struct Workspace {
@@ -80,20 +91,24 @@ Workspace& workspace() {
     return w;
 }
 
-void encodeOurs() {
+// Encodes the first `seconds` of the signal.
+void encodeOurs(double seconds) {
     Workspace& w = workspace();
     auto writer = audio::AacFileWriter::create(w.ours, {.quality = kQuality});
     if (!writer) {
         std::fprintf(stderr, "%s\n", writer.error().c_str());
         std::abort();
     }
+    const std::size_t total = std::min(w.signal.size(), audio::secondsToSamples(seconds));
     // One tick at a time, as the recorder feeds it.
-    for (std::size_t at = 0; at < w.signal.size(); at += kTick) {
-        const std::size_t n = std::min(kTick, w.signal.size() - at);
+    for (std::size_t at = 0; at < total; at += kTick) {
+        const std::size_t n = std::min(kTick, total - at);
         if (!writer->write(w.signal.data() + at, n)) std::abort();
     }
     if (!writer->finish()) std::abort();
 }
+
+void encodeOurs() { encodeOurs(kSignalSeconds); }
 
 void runOrDie(const std::string& command) {
     if (std::system(command.c_str()) != 0) {
@@ -102,10 +117,53 @@ void runOrDie(const std::string& command) {
     }
 }
 
-void encodeFfmpeg() {
+// The same encoder with the same settings, through ffmpeg's tool; its CPU seconds.
+double encodeFfmpeg(double seconds) {
     Workspace& w = workspace();
-    runOrDie("ffmpeg -y -loglevel error -f s16le -ar 44100 -ac 1 -i '" + w.raw +
-             "' -c:a aac -b:a 128k '" + w.theirs + "'");
+    std::string options;
+    for (const auto& [name, value] : audio::AacFileWriter::encoderOptions(kQuality))
+        options += " -" + name + " " + value;
+    const std::string command =
+        "ffmpeg -y -loglevel error -f s16le -ar 44100 -ac 1 -t " + std::to_string(seconds) +
+        " -i '" + w.raw + "' -c:a aac" + options + " -b:a " +
+        std::to_string(audio::AacFileWriter::bitrateForQuality(kQuality)) +
+        " -ar 44100 -ac 1 '" + w.theirs + "'";
+    const benchsupport::Child c = benchsupport::runChild(command);
+    if (!c.ok()) {
+        std::fprintf(stderr, "command failed: %s\n", command.c_str());
+        std::abort();
+    }
+    return c.cpu;
+}
+
+void encodeFfmpeg() { (void)encodeFfmpeg(kSignalSeconds); }
+
+double cpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Our CPU seconds for encoding `seconds` of the signal (the writer runs on this thread).
+double encodeOursCpu(double seconds) {
+    const double start = cpuSeconds();
+    encodeOurs(seconds);
+    return cpuSeconds() - start;
+}
+
+// CPU seconds of encoding the whole signal less those of encoding its first half second, on
+// each side, the best of `rounds` alternating rounds: ours over ffmpeg's.
+double encodeRatio(int rounds) {
+    double ours = 1e300, theirs = 1e300, oursStart = 1e300, theirsStart = 1e300;
+    for (int i = 0; i < rounds; ++i) {
+        ours = std::min(ours, encodeOursCpu(kSignalSeconds));
+        theirs = std::min(theirs, encodeFfmpeg(kSignalSeconds));
+        oursStart = std::min(oursStart, encodeOursCpu(kStartUpSeconds));
+        theirsStart = std::min(theirsStart, encodeFfmpeg(kStartUpSeconds));
+    }
+    std::printf("encode %g s: ours %.3f CPU s (start-up %.3f), ffmpeg %.3f CPU s (start-up %.3f)\n",
+                kSignalSeconds, ours, oursStart, theirs, theirsStart);
+    return (ours - oursStart) / (theirs - theirsStart);
 }
 
 // Reading the file is included, as ffmpeg has to read it too.
@@ -194,7 +252,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double encode = bestSeconds(encodeOurs, 3) / bestSeconds(encodeFfmpeg, 3);
+    const double encode = encodeRatio(5);
     const double decode = bestSeconds(decodeOurs, 5) / bestSeconds(decodeFfmpeg, 5);
     const double meter = meterTickSeconds() / 0.02;
     std::printf("ratio encode-60s-vs-ffmpeg: %.3f\n", encode);

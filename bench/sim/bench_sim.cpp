@@ -2,11 +2,8 @@
 //
 //   export-vs-realtime          wall time to export 20 s of the bars form at 50 fps (320 × 568 at
 //                               scale 2, H.264 + AAC) divided by the 20 s it shows
-//   live-cpu-vs-cava            CPU seconds of `window --headless --seconds 20` with a file source
-//                               and the bars form, divided by the CPU seconds of Debian's cava
-//                               (raw output to /dev/null, 50 frames a second) fed the same audio
-//                               through a FIFO for the same 20 s (skipped when cava is missing)
 //
+// (The live pipeline's steady CPU against cava is bench/live's live-steady-cpu-vs-cava.)
 // The lock screen is kept lit (auto-lock never), so that every second shows the bars moving.
 // Every program runs as a child process; wall times are the best of a few rounds, CPU times are
 // the children's own (user + system, from wait4). The audio is the demo's music, written once as
@@ -57,7 +54,7 @@ std::string exportScript() {
     return script.string();
 }
 
-double g_export = 0, g_liveCpu = 0, g_cavaCpu = 0;
+double g_export = 0;
 
 void BM_ExportBars20s(benchmark::State& state) {
     const std::string command = g_sim + " run " + exportScript() + " --quiet --root " +
@@ -74,53 +71,6 @@ void BM_ExportBars20s(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportBars20s)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
 
-// The live pipeline and cava run side by side for the same 20 s of the same music: each one's
-// CPU time is its own.
-void BM_LiveVersusCava20s(benchmark::State& state) {
-    if (std::system("command -v cava >/dev/null 2>&1") != 0) {
-        state.SkipWithError("cava is not installed (apt-get install cava)");
-        return;
-    }
-    const auto fifo = g_dir / "cava.fifo";
-    const auto config = g_dir / "cava.conf";
-    std::filesystem::remove(fifo);
-    mkfifo(fifo.c_str(), 0600);
-    std::ofstream(config) << "[general]\nframerate = " << kFps << "\nbars = 13\n"
-                          << "[input]\nmethod = fifo\nsource = " << fifo.string()
-                          << "\nsample_rate = 44100\nsample_bits = 16\n"
-                          << "[output]\nmethod = raw\nraw_target = /dev/null\n"
-                          << "data_format = binary\n";
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const pid_t live =
-            spawn(g_sim + " window --headless --seconds " + std::to_string(kSeconds) +
-                  " --mic file " + (g_dir / "music.wav").string() +
-                  " --form bars --autolock never --root " +
-                  (g_dir / "live-root").string() + " </dev/null >/dev/null 2>&1");
-        const pid_t cava = spawn("cava -p " + config.string() + " </dev/null >/dev/null 2>&1");
-        // The same music, at its real pace, into cava's FIFO.
-        const pid_t feeder =
-            spawn("ffmpeg -v error -re -i " + (g_dir / "music.wav").string() + " -t " +
-                  std::to_string(kSeconds) + " -ac 2 -ar 44100 -f s16le -y " + fifo.string());
-        waitpid(feeder, nullptr, 0);
-        const auto fed = std::chrono::steady_clock::now();
-        const double left = kSeconds - std::chrono::duration<double>(fed - start).count();
-        if (left > 0) std::this_thread::sleep_for(std::chrono::duration<double>(left));
-        kill(cava, SIGINT);
-        Child cavaRun = finish(cava, start);
-        Child liveRun = finish(live, start);
-        if (liveRun.status != 0) {
-            state.SkipWithError("ondaline-sim window --headless failed");
-            return;
-        }
-        g_liveCpu = liveRun.cpu;
-        g_cavaCpu = cavaRun.cpu;
-        state.counters["live_cpu_s"] = liveRun.cpu;
-        state.counters["cava_cpu_s"] = cavaRun.cpu;
-        state.SetIterationTime(liveRun.wall);
-    }
-}
-BENCHMARK(BM_LiveVersusCava20s)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 
@@ -136,6 +86,4 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::remove_all(g_dir, ec);
     if (g_export > 0) benchsupport::printRatio("export-vs-realtime", g_export / kSeconds);
-    if (g_liveCpu > 0 && g_cavaCpu > 0)
-        benchsupport::printRatio("live-cpu-vs-cava", g_liveCpu / g_cavaCpu);
 }

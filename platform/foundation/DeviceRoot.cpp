@@ -48,14 +48,31 @@ std::string DeviceRoot::normalise(std::string_view phonePath) {
     return out;
 }
 
+namespace {
+// An absolute path that folding would leave as it is: no empty, "." or ".." component and no
+// trailing slash. (Most paths are: the add-on's fixed ones, read fifty times a second.)
+bool alreadyFolded(std::string_view phonePath) {
+    if (phonePath.size() < 2 || phonePath.front() != '/' || phonePath.back() == '/') return false;
+    for (std::size_t start = 1; start <= phonePath.size();) {
+        std::size_t end = phonePath.find('/', start);
+        if (end == std::string_view::npos) end = phonePath.size();
+        const std::string_view part = phonePath.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+} // namespace
+
 std::string DeviceRoot::resolveText(std::string_view phonePath) {
-    std::string folded = normalise(phonePath);
+    std::string folded = alreadyFolded(phonePath) ? std::string(phonePath) : normalise(phonePath);
     const std::string& root = get().native();
     if (folded == "/") return root;
     // The root is absolute and normal; the folded path starts with its one '/'.
     if (!root.empty() && root.back() == '/') folded.erase(0, 1);
     return root + folded;
 }
+
 
 std::filesystem::path DeviceRoot::resolve(std::string_view phonePath) {
     return std::filesystem::path(resolveText(phonePath));

@@ -255,7 +255,7 @@ namespace {
 Ref<NSObject> withRoot(const Ref<NSObject>& parsed, Root root) {
     if (root == Root::Immutable) return parsed;
     if (auto* d = dynamic_cast<const NSDictionary*>(parsed.get()))
-        return make<NSMutableDictionary>(d->entries());
+        return make<NSMutableDictionary>(*d); // the parse's keys are unique: copied as they are
     if (auto* a = dynamic_cast<const NSArray*>(parsed.get()))
         return make<NSMutableArray>(NSArray::Storage(a->begin(), a->end()));
     return parsed;
@@ -265,13 +265,12 @@ Ref<NSObject> withRoot(const Ref<NSObject>& parsed, Root root) {
 
 Expected<Ref<NSObject>> readFileWithError(StringArg phonePath, Root root) {
     if (phonePath.view.empty()) return Error{"no file is named"};
-    const std::filesystem::path path = DeviceRoot::resolve(phonePath.view);
     ParsedFileCache& files = ParsedFileCache::forThisThread();
-    const std::string key = path.string();
-    if (Ref<NSObject> parsed = files.unchanged(key)) return withRoot(parsed, root);
-    int watch = -1;
-    struct stat st {};
-    const bool watched = files.watchBeforeReading(path, watch, st);
+    ParsedFileCache::Look look;
+    if (Ref<NSObject> parsed = files.unchanged(phonePath.view, look)) return withRoot(parsed, root);
+    // Not found by the cache's stat (missing, or not a regular file): the read says which.
+    const std::filesystem::path path =
+        look.found ? std::filesystem::path(*look.host) : DeviceRoot::resolve(phonePath.view);
     std::vector<std::uint8_t> bytes;
     int error = 0;
     switch (file::readAll(path, bytes, kMaxFileSize, &error)) {
@@ -283,16 +282,17 @@ Expected<Ref<NSObject>> readFileWithError(StringArg phonePath, Root root) {
     case file::ReadStatus::Failed:
         return Error{std::string("it cannot be read: ") + std::strerror(error)};
     }
-    if (bytes.size() > ParsedFileCache::kLargest) return parseOwned(bytes, root);
+    // A file too large to keep, or one that appeared after the cache's stat, is parsed uncached.
+    if (bytes.size() > ParsedFileCache::kLargest || !look.found) return parseOwned(bytes, root);
     Ref<NSObject> parsed;
-    if (ParsedFileCache::Entry* e = files.find(key); e && e->bytes == bytes) parsed = e->parsed;
+    if (ParsedFileCache::Entry* e = files.find(phonePath.view); e && e->bytes == bytes)
+        parsed = e->parsed;
     if (!parsed) {
         Expected<Ref<NSObject>> fresh = parseOwned(bytes, Root::Immutable);
         if (!fresh) return fresh;
         parsed = std::move(*fresh);
     }
-    files.keep(key, std::move(bytes), parsed, watched ? watch : -1,
-               path.filename().string(), st);
+    files.keep(phonePath.view, std::move(bytes), parsed, look);
     return withRoot(parsed, root);
 }
 

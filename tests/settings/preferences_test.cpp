@@ -1,8 +1,18 @@
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"
+#include "platform/foundation/ParsedFileCache.h"
 #include "tests/support/TempRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 using namespace ondaline;
 
@@ -170,5 +180,101 @@ TEST_F(SettingsStore, FormFlagsAccumulateUntilReset) {
         resetFormFlags();
         updateFormFlags();
         EXPECT_TRUE(*flag) << name;
+    }
+}
+
+namespace {
+
+// The settings file holding only "form", written the way the pane's framework writes it.
+void writeForm(const char* form) {
+    Ref<NSMutableDictionary> d = NSMutableDictionary::dictionary();
+    d->setObject(NSString::stringWithUTF8String(form), "form");
+    ASSERT_TRUE(d->writeToFile(kPreferencesPath, true));
+}
+
+// Replaces the file's bytes without a new inode: the same size, written over the old ones.
+void rewriteInPlace(const std::filesystem::path& file, const std::string& from, const std::string& to) {
+    std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(io)), {});
+    const auto at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, from.size(), to);
+    io.seekp(0);
+    io.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string formRead() {
+    loadPreferences();
+    if (!preferences) return "(unreadable)";
+    auto* s = cast<NSString>(preferences->objectForKey("form"));
+    return s ? s->string() : "(none)";
+}
+
+} // namespace
+
+// Every kind of change to the file on disk shows at the very next tick's load: for a file written
+// a moment before (which the reader reads again at every load until it has settled) and for one
+// that settled long before the change (which the reader, between changes, only stats).
+TEST(SettingsStoreChanges, EveryChangeOnDiskShowsAtTheNextTick) {
+    struct Change {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> apply;
+        const char* formAfter;
+    };
+    const Change changes[] = {
+        {"replaced by the pane (a new file renamed over it)", [](auto&) { writeForm("lotus"); },
+         "lotus"},
+        {"rewritten in place, same size",
+         [](auto& file) { rewriteInPlace(file, "bars", "barz"); }, "barz"},
+        {"rewritten in place, same size, modification time put back",
+         [](auto& file) {
+             struct stat before {};
+             ASSERT_EQ(::stat(file.c_str(), &before), 0);
+             rewriteInPlace(file, "bars", "tdA ");
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+         },
+         "tdA "},
+        {"truncated and written again, same size",
+         [](auto& file) {
+             std::string bytes = testsupport::capture("cat '" + file.string() + "'");
+             bytes.replace(bytes.find("bars"), 4, "shif");
+             std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+         },
+         "shif"},
+        {"removed: made again with the defaults",
+         [](auto& file) { std::filesystem::remove(file); }, "bars"},
+        {"removed and made again by another writer",
+         [](auto& file) {
+             std::filesystem::remove(file);
+             std::ofstream(file) << "<plist version=\"1.0\"><dict><key>form</key>"
+                                    "<string>blade</string></dict></plist>";
+         },
+         "blade"},
+        {"made unparsable", [](auto& file) { std::ofstream(file) << "<plist><dict>"; },
+         "(unreadable)"},
+    };
+    // One device root for each change, so that the settled round needs one wait in all.
+    std::vector<std::unique_ptr<testsupport::TempRoot>> roots;
+    for (std::size_t i = 0; i < std::size(changes); ++i)
+        roots.push_back(std::make_unique<testsupport::TempRoot>());
+    for (bool settled : {false, true}) {
+        for (auto& root : roots) {
+            foundation::DeviceRoot::set(root->path());
+            writeForm("bars");
+            if (settled) {
+                ASSERT_EQ(formRead(), "bars"); // kept while it settles
+            }
+        }
+        if (settled)
+            std::this_thread::sleep_for(std::chrono::nanoseconds(
+                foundation::plist::ParsedFileCache::kSettledNanoseconds + 20'000'000));
+        for (std::size_t i = 0; i < std::size(changes); ++i) {
+            const Change& c = changes[i];
+            foundation::DeviceRoot::set(roots[i]->path());
+            for (int tick = 0; tick < 3; ++tick) ASSERT_EQ(formRead(), "bars") << c.name;
+            c.apply(roots[i]->host(kPreferencesPath));
+            EXPECT_EQ(formRead(), c.formAfter) << c.name << (settled ? " (settled)" : " (fresh)");
+        }
     }
 }

@@ -44,16 +44,19 @@ Error failure(const std::string& path, const std::string& what, int code) {
 // reconstructs them as a fresh encoder's priming packet does.
 struct AacEncoder {
     int rate = 0, channels = 0, bitrate = 0;
+    bool leastEffort = false; // the lowest quality: no optional coding tools (see open)
     ffmpeg::CodecContextPtr codec;
-    ffmpeg::SwrPtr resampler;
+    ffmpeg::SwrPtr resampler; // only for another rate than the engine's
     ffmpeg::FifoPtr fifo;
     ffmpeg::FramePtr frame;
     ffmpeg::PacketPtr packet;
     std::vector<std::vector<float>> planes; // resampler output, one vector per channel
+    std::vector<float> captured;            // the input on the 16-bit grid (see quantize)
     std::int64_t nextPts = 0;               // the next frame's place in the encoder's input
     bool usable = true;                     // false after a codec failure: not kept
 
-    static Expected<std::unique_ptr<AacEncoder>> open(int rate, int channels, int bitrate);
+    static Expected<std::unique_ptr<AacEncoder>> open(int rate, int channels, int bitrate,
+                                                      bool leastEffort);
 };
 
 namespace {
@@ -72,19 +75,20 @@ struct EncoderPool {
         return *pool;
     }
 
-    Expected<std::unique_ptr<AacEncoder>> take(int rate, int channels, int bitrate) {
+    Expected<std::unique_ptr<AacEncoder>> take(int rate, int channels, int bitrate,
+                                               bool leastEffort) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             for (auto it = idle.begin(); it != idle.end(); ++it) {
                 if ((*it)->rate == rate && (*it)->channels == channels &&
-                    (*it)->bitrate == bitrate) {
+                    (*it)->bitrate == bitrate && (*it)->leastEffort == leastEffort) {
                     std::unique_ptr<AacEncoder> encoder = std::move(*it);
                     idle.erase(it);
                     return encoder;
                 }
             }
         }
-        return AacEncoder::open(rate, channels, bitrate);
+        return AacEncoder::open(rate, channels, bitrate, leastEffort);
     }
 
     void give(std::unique_ptr<AacEncoder> encoder) {
@@ -97,13 +101,15 @@ struct EncoderPool {
 
 } // namespace
 
-Expected<std::unique_ptr<AacEncoder>> AacEncoder::open(int rate, int channels, int bitrate) {
+Expected<std::unique_ptr<AacEncoder>> AacEncoder::open(int rate, int channels, int bitrate,
+                                                       bool leastEffort) {
     const AVCodec* codec = avcodec_find_encoder_by_name("aac");
     if (codec == nullptr) return Error{"no AAC encoder available"};
     auto e = std::make_unique<AacEncoder>();
     e->rate = rate;
     e->channels = channels;
     e->bitrate = bitrate;
+    e->leastEffort = leastEffort;
     e->codec.reset(avcodec_alloc_context3(codec));
     if (!e->codec) return Error{"out of memory"};
     AVCodecContext* enc = e->codec.get();
@@ -115,28 +121,31 @@ Expected<std::unique_ptr<AacEncoder>> AacEncoder::open(int rate, int channels, i
     enc->time_base = AVRational{1, rate};
     // The MPEG-4 muxer keeps the codec set-up in the file's header.
     enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    // The "fast" coder searches less for the best quantisation than the default two-loop coder;
-    // recordings are speech and room sound at modest rates.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "aac_coder", "fast", 0);
+    for (const auto& [name, value] : AacFileWriter::encoderOptions(leastEffort ? 0 : 1))
+        av_dict_set(&options, name.c_str(), value.c_str(), 0);
     int rc = avcodec_open2(enc, codec, &options);
     av_dict_free(&options);
     if (rc < 0) return Error{"cannot open the AAC encoder: " + ffmpeg::errorText(rc)};
 
-    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-    SwrContext* swr = nullptr;
-    rc = swr_alloc_set_opts2(&swr, &enc->ch_layout, AV_SAMPLE_FMT_FLTP, rate, &mono,
-                             AV_SAMPLE_FMT_FLT, kSampleRate, 0, nullptr);
-    e->resampler.reset(swr);
-    if (rc < 0) return Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
-    // Stereo gets the mono signal at full level in both channels (SwrContext would otherwise
-    // spread it at -3 dB each, as for a centre speaker).
-    const double monoToEach[2] = {1.0, 1.0};
-    if (channels == 2 && (rc = swr_set_matrix(swr, monoToEach, 1)) < 0)
-        return Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
-    if ((rc = swr_init(swr)) < 0)
-        return Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
-    e->planes.resize(static_cast<std::size_t>(channels));
+    // At the engine's own rate the mono input is already the encoder's planar layout (each
+    // channel the same plane); only another rate needs a resampler.
+    if (rate != kSampleRate) {
+        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+        SwrContext* swr = nullptr;
+        rc = swr_alloc_set_opts2(&swr, &enc->ch_layout, AV_SAMPLE_FMT_FLTP, rate, &mono,
+                                 AV_SAMPLE_FMT_FLT, kSampleRate, 0, nullptr);
+        e->resampler.reset(swr);
+        if (rc < 0) return Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
+        // Stereo gets the mono signal at full level in both channels (SwrContext would
+        // otherwise spread it at -3 dB each, as for a centre speaker).
+        const double monoToEach[2] = {1.0, 1.0};
+        if (channels == 2 && (rc = swr_set_matrix(swr, monoToEach, 1)) < 0)
+            return Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
+        if ((rc = swr_init(swr)) < 0)
+            return Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
+        e->planes.resize(static_cast<std::size_t>(channels));
+    }
 
     e->fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, enc->frame_size * 2));
     e->frame.reset(av_frame_alloc());
@@ -260,7 +269,7 @@ struct AacFileWriter::State {
     Status filler(int count) {
         if (count <= 0) return {};
         AVFrame* last = encoder->frame.get();
-        std::vector<void*> planes(encoder->planes.size());
+        std::vector<void*> planes(static_cast<std::size_t>(encoder->channels));
         for (std::size_t c = 0; c < planes.size(); ++c)
             planes[c] = last->data[c];
         const int frameSize = encoder->codec->frame_size;
@@ -273,9 +282,35 @@ struct AacFileWriter::State {
         return {};
     }
 
-    // Runs the resampler over `count` input samples (nullptr flushes it) into the queue.
+    // The samples as a 16-bit capture delivers them, the form in which a phone's microphone
+    // and a 16-bit file reach an encoder: each rounded to the nearest of 65536 steps. (Exact
+    // floats of a synthetic tone have no noise floor at all, and on those the fast coder works
+    // about twice as hard per frame for the same bitrate, ffmpeg's own tool no less.)
+    const float* quantize(const float* input, int count) {
+        std::vector<float>& out = encoder->captured;
+        if (out.size() < static_cast<std::size_t>(count)) out.resize(static_cast<std::size_t>(count));
+        // Adding and taking away 1.5 * 2^23 rounds a float of magnitude below 2^22 to the
+        // nearest integer (ties to even, as lrint does) in two vectorisable additions.
+        constexpr float kRound = 12582912.0f;
+        for (int i = 0; i < count; ++i) {
+            const float scaled = std::min(std::max(input[i] * 32768.0f, -32768.0f), 32767.0f);
+            out[static_cast<std::size_t>(i)] = ((scaled + kRound) - kRound) * (1.0f / 32768.0f);
+        }
+        return out.data();
+    }
+
+    // Queues `count` input samples, through the resampler when the file has another rate
+    // (nullptr flushes it).
     Status convert(const float* input, int count) {
+        if (input != nullptr) input = quantize(input, count);
         SwrContext* swr = encoder->resampler.get();
+        if (swr == nullptr) {
+            if (input == nullptr || count == 0) return {};
+            void* same[2] = {const_cast<float*>(input), const_cast<float*>(input)}; // mono, stereo
+            if (av_audio_fifo_write(encoder->fifo.get(), same, count) != count)
+                return Error{"cannot encode audio for " + path + ": out of memory"};
+            return {};
+        }
         const int room = swr_get_out_samples(swr, count);
         if (room < 0) return codecFailure("convert audio for", room);
         std::vector<std::uint8_t*> outputs;
@@ -296,6 +331,20 @@ struct AacFileWriter::State {
 
 int AacFileWriter::bitrateForQuality(int quality) {
     return kQualityBitrates[std::clamp(quality, 0, kQualityCount - 1)];
+}
+
+std::vector<std::pair<std::string, std::string>> AacFileWriter::encoderOptions(int quality) {
+    // The "fast" coder searches less for the best quantisation than the default two-loop coder;
+    // recordings are speech and room sound at modest rates.
+    std::vector<std::pair<std::string, std::string>> options = {{"aac_coder", "fast"}};
+    if (quality <= 0) {
+        // The lowest quality is the encoder's least effort at its bitrate: no temporal noise
+        // shaping (sharper transients) and no noise substitution (noisy bands coded as noise),
+        // which together cost about a tenth of the encoding. The file is AAC-LC all the same.
+        options.emplace_back("aac_tns", "0");
+        options.emplace_back("aac_pns", "0");
+    }
+    return options;
 }
 
 Expected<AacFileWriter> AacFileWriter::create(const std::string& path,
@@ -325,7 +374,8 @@ Expected<AacFileWriter> AacFileWriter::create(const std::string& path,
     state->stream = avformat_new_stream(state->format, nullptr);
     if (state->stream == nullptr) return Error{"cannot set up " + path + ": out of memory"};
 
-    auto encoder = EncoderPool::shared().take(rate, channels, state->bitrate);
+    auto encoder = EncoderPool::shared().take(rate, channels, state->bitrate,
+                                              settings.quality <= 0);
     if (!encoder) return Error{"cannot record " + path + ": " + encoder.error()};
     state->encoder = std::move(encoder).value();
     state->fileStart = state->encoder->nextPts;
@@ -404,6 +454,8 @@ Status AacFileWriter::finish() {
     }
     Status closed = mp4::closeOutput(s.format);
     if (result && !closed) result = closed;
+    // A last fragment that the disk took only part of is cut off, as one mid-recording is.
+    if (!result) s.fragments.cutBack(s.path.c_str());
     // Even after a failed write (a full disk) the fragments written so far play; the rewrite
     // is tried all the same and, when it cannot be made, leaves them as they are.
     const mp4::AudioExtent extent{

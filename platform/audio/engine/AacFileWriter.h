@@ -1,8 +1,8 @@
 // Streams engine-format PCM into an AAC-LC file in an MPEG-4 audio (.m4a) container.
 //
 // A recorder creates one writer per recording and hands it samples as they arrive; the writer
-// converts them to the encoder's planar layout (and to another rate or to two channels when
-// asked), queues them until a whole 1024-sample AAC frame is ready and muxes each packet at once,
+// takes them at 16-bit precision, as a phone's microphone delivers them, in the encoder's planar
+// layout (converted to another rate or to two channels when asked), queues them until a whole 1024-sample AAC frame is ready and muxes each packet at once,
 // so memory stays flat however long the recording runs. While it records the file is a fragmented
 // MP4 whose fragments reach the kernel every half second, so that a process killed or a disk
 // filled mid-recording leaves a file that plays up to then (FragmentedMp4.h). finish() encodes
@@ -11,7 +11,11 @@
 // with the file: the next writer with the same settings takes it on (AacEncoder in the source),
 // so a recording costs a file and a muxer, not a megabyte of codec set-up.
 //
-// Encoding uses FFmpeg's native "aac" encoder and the "ipod" muxer (MPEG-4 with the m4a brand).
+// Encoding uses FFmpeg's native "aac" encoder with its fast coder and the "ipod" muxer (MPEG-4
+// with the m4a brand). The lowest quality is the table's lowest bitrate, 32 kbit/s (below it the
+// encoder narrows the band, to about 7 kHz at 24 kbit/s and 4 kHz at 16, which memos recorded at
+// the same quality would lose), coded with the encoder's least effort: no temporal noise
+// shaping, no noise substitution.
 #pragma once
 
 #include "platform/audio/engine/Expected.h"
@@ -21,11 +25,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace audio {
 
 struct AacSettings {
-    // Index into the quality table below; out-of-range indexes clamp to its ends.
+    // Index into the quality table below; out-of-range indexes clamp to its ends. The lowest
+    // (0) also codes with the encoder's least effort (see above).
     int quality = 2;
     // Sample rate of the file; 0 means kSampleRate. Must be a rate AAC supports; other rates
     // than kSampleRate are converted from the engine's 44.1 kHz input.
@@ -42,6 +49,9 @@ public:
 
     // The bitrate of a quality index, clamped into the table.
     static int bitrateForQuality(int quality);
+    // The native encoder's options for a quality index, each a name and a value (ffmpeg's tool
+    // takes them as -NAME VALUE), so that a comparison can give its tool the same ones.
+    static std::vector<std::pair<std::string, std::string>> encoderOptions(int quality);
 
     // Creates (or replaces) the file at path and writes the container header. Fails without
     // leaving a file behind when the file cannot be created or the settings are not encodable.

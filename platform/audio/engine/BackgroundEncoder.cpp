@@ -1,10 +1,9 @@
 #include "platform/audio/engine/BackgroundEncoder.h"
 
-#include "platform/audio/engine/SpscRing.h"
+#include "platform/audio/engine/SampleHandOff.h"
 
 #include <pthread.h>
 
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -14,23 +13,25 @@ namespace audio {
 
 namespace {
 constexpr std::size_t kRingSamples = std::size_t{1} << 16; // about 1.5 s at 44.1 kHz
-constexpr std::size_t kChunk = 4096;
+// The worker is woken once this much waits: live, a few times a second rather than ten (each
+// wake-up is two context switches), and a quarter of the ring, so the main thread never waits
+// for it.
+constexpr std::size_t kChunk = std::size_t{1} << 14; // about 0.37 s
 // More idle workers than recordings ever run at once would only hold memory.
 constexpr std::size_t kMaxIdleWorkers = 2;
 } // namespace
 
-// A thread and its ring, serving one recording at a time.
+// A thread and its hand-off, serving one recording at a time.
 //
-// Between recordings the worker sleeps on `signal_`. The main thread gives it a writer while it
-// is idle, then marks it running; at the end it marks it closing and waits until the worker has
-// encoded what the ring holds and marked itself idle again. The ring carries the samples; the
-// writer and the error text are only touched by the side whose turn it is.
+// Between recordings the worker sleeps in the hand-off's pop(). The main thread gives it a writer
+// and opens a stream; at the end it closes the stream and sleeps until the worker has encoded what
+// was queued and come back for more. The writer and the error text are only touched by the side
+// whose turn it is; the hand-off's lock orders the turns.
 class EncoderWorker {
 public:
-    EncoderWorker() : ring_(kRingSamples), thread_([this] { run(); }) {}
+    EncoderWorker() : handOff_(kRingSamples, kChunk), thread_([this] { run(); }) {}
     ~EncoderWorker() {
-        quit_.store(true, std::memory_order_release);
-        wake();
+        handOff_.shutdown();
         thread_.join();
     }
     EncoderWorker(const EncoderWorker&) = delete;
@@ -39,70 +40,34 @@ public:
     void begin(AacFileWriter* writer) {
         writer_ = writer;
         error_.clear();
-        phase_.store(kRunning, std::memory_order_release);
-        wake();
+        handOff_.open();
     }
 
-    void write(const float* samples, std::size_t n) {
-        while (n > 0) {
-            const std::size_t pushed = ring_.push(samples, n);
-            samples += pushed;
-            n -= pushed;
-            // The worker is woken once a chunk's worth waits (about 0.09 s of sound), not for
-            // every tick's few hundred samples: a few wakes a second, each encoding several frames.
-            if (n > 0 || ring_.size() >= kChunk) wake();
-            if (n > 0) std::this_thread::yield(); // a whole ring behind: let it catch up
-        }
-    }
+    // Sleeps, without using the CPU, while the worker is a whole ring behind.
+    void write(const float* samples, std::size_t n) { handOff_.push(samples, n); }
 
     // Waits for everything queued to be encoded; the first write failure, or "".
     std::string end() {
-        phase_.store(kClosing, std::memory_order_release);
-        wake();
-        for (int p = kClosing; p != kIdle; p = phase_.load(std::memory_order_acquire))
-            phase_.wait(p, std::memory_order_acquire);
+        handOff_.close();
+        handOff_.awaitDrained();
         writer_ = nullptr;
         return error_;
     }
 
 private:
-    enum : int { kIdle, kRunning, kClosing };
-
-    void wake() {
-        signal_.fetch_add(1, std::memory_order_release);
-        signal_.notify_one();
-    }
-
     void run() {
         std::vector<float> chunk(kChunk);
-        for (;;) {
-            // Read the signal before looking at the state, so a change after the look wakes the
-            // wait.
-            const std::uint32_t seen = signal_.load(std::memory_order_acquire);
-            if (quit_.load(std::memory_order_acquire)) return;
-            const int phase = phase_.load(std::memory_order_acquire);
-            if (phase != kIdle) {
-                if (const std::size_t n = ring_.pop(chunk.data(), chunk.size()); n > 0) {
-                    if (error_.empty())
-                        if (Status s = writer_->write(chunk.data(), n); !s) error_ = s.error();
-                    continue;
-                }
-                if (phase == kClosing) {
-                    phase_.store(kIdle, std::memory_order_release);
-                    phase_.notify_all();
-                    continue;
-                }
-            }
-            signal_.wait(seen, std::memory_order_acquire);
+        // The worker is woken once a chunk's worth waits, not for every tick's few hundred
+        // samples: each wake encodes many frames.
+        while (const std::size_t n = handOff_.pop(chunk.data(), chunk.size())) {
+            if (error_.empty())
+                if (Status s = writer_->write(chunk.data(), n); !s) error_ = s.error();
         }
     }
 
-    SpscRing<float> ring_;
-    std::atomic<std::uint32_t> signal_{0}; // bumped at every change the worker must look at
-    std::atomic<int> phase_{kIdle};
-    std::atomic<bool> quit_{false};
-    AacFileWriter* writer_ = nullptr; // set while idle, used while running and closing
-    std::string error_;               // written by the worker, read once it is idle
+    SampleHandOff handOff_;
+    AacFileWriter* writer_ = nullptr; // set between recordings, used while one runs
+    std::string error_;               // written by the worker, read once the stream drained
     std::thread thread_;
 };
 

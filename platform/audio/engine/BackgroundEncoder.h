@@ -2,9 +2,11 @@
 //
 // The recorder receives the microphone's samples on the main thread, inside the 0.02 s animation
 // tick; AAC encoding costs more than the rest of the tick together. The samples go through a
-// lock-free single-producer ring to a worker thread that feeds the file writer. The file is the
-// same as if it had been encoded in place: the samples arrive in order and nothing else touches
-// the writer until `finish`, which waits for the worker and writes the file's ending.
+// ring (SampleHandOff.h) to a worker thread that feeds the file writer; a side with nothing to do
+// sleeps until the other wakes it, so a main thread that runs ahead of the encoder (the virtual
+// clock does) waits without using the CPU. The file is the same as if it had been encoded in
+// place: the samples arrive in order and nothing else touches the writer until `finish`, which
+// waits for the worker and writes the file's ending.
 //
 // The lock screen makes a recorder at every display-on, so workers are kept: a finished
 // recording hands its thread and ring back to a small pool, and the next recording takes them
@@ -27,8 +29,8 @@ public:
     BackgroundEncoder(const BackgroundEncoder&) = delete;
     BackgroundEncoder& operator=(const BackgroundEncoder&) = delete;
 
-    // Main thread: queues the samples; waits for room when the worker is the ring's length
-    // behind.
+    // Main thread: queues the samples; sleeps until there is room when the worker is the ring's
+    // length behind.
     void write(const float* samples, std::size_t n);
     // Main thread: encodes what is queued, writes the file's ending and gives the worker back.
     // The first failure of any write, or of the ending, comes back here. Safe to call twice.

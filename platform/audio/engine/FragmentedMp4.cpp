@@ -203,7 +203,17 @@ AVDictionary* fragmentedOptions() {
 }
 
 Status FragmentCutter::started(AVFormatContext* format) {
-    return pushToKernel(format);
+    return pushed(format, pushToKernel(format));
+}
+
+Status FragmentCutter::pushed(AVFormatContext* format, Status result) {
+    if (result) wholeBytes_ = avio_tell(format->pb);
+    else cutBack(format->url);
+    return result;
+}
+
+void FragmentCutter::cutBack(const char* path) const {
+    if (wholeBytes_ > 0) (void)::truncate(path, static_cast<off_t>(wholeBytes_));
 }
 
 Status FragmentCutter::wrote(AVFormatContext* format, const AVStream* stream, std::int64_t pts) {
@@ -213,8 +223,8 @@ Status FragmentCutter::wrote(AVFormatContext* format, const AVStream* stream, st
     cutAt_ = at + kFragmentSeconds;
     // A null packet makes the muxer write out the fragment it holds.
     if (const int rc = av_write_frame(format, nullptr); rc < 0)
-        return Error{writeError(format, rc)};
-    return pushToKernel(format);
+        return pushed(format, Error{writeError(format, rc)});
+    return pushed(format, pushToKernel(format));
 }
 
 std::string writeError(AVFormatContext* format, int code) {

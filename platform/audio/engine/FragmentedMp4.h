@@ -55,10 +55,19 @@ public:
     // After avformat_write_header: the empty index goes to the kernel.
     Status started(AVFormatContext* format);
     // After a packet of `stream` was handed to the muxer, with its time in the stream's base.
+    // When a fragment cannot be written whole (the disk is full), the file is cut back to the
+    // end of the last whole one: a fragment cut off part-way makes the file unreadable from its
+    // start, and the fragments before it would be lost with it.
     Status wrote(AVFormatContext* format, const AVStream* stream, std::int64_t pts);
+    // After a failed ending (the last fragment goes out with the trailer and the close): cuts
+    // the file at `path` back to its last whole fragment, as wrote() does.
+    void cutBack(const char* path) const;
 
 private:
+    Status pushed(AVFormatContext* format, Status result);
+
     double cutAt_ = kFragmentSeconds;
+    std::int64_t wholeBytes_ = 0; // the file's length up to the end of its last whole fragment
 };
 
 // The one-line reason a muxer's output failed, from its I/O context's error, else `code`.

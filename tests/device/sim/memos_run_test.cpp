@@ -716,11 +716,13 @@ TEST_F(MemosOnSmallDisk, AMemoThatFillsTheDiskIsSavedPlayableUpToWhereTheDiskFil
     EXPECT_EQ(listed(saved, kRecordings), std::vector<std::string>{"Recording 1.m4a"});
     EXPECT_TRUE(simtest::logHas(saved, "Starting Memo..."));
     // The memo took what the disk had left, and what it wrote plays: its bytes at the memo
-    // recorder's 32 kbit/s, less the last second or so that the full disk cut off.
+    // recorder's 32 kbit/s (which the encoder overshoots a little, and to which each half-second
+    // fragment adds its index: about 4400 bytes a second in all), less the last second or so
+    // that the full disk cut off.
     const auto bytes = std::filesystem::file_size(sim.device(memo("Recording 1")));
     EXPECT_GT(bytes, 200'000u) << "the memo did not fill the disk";
     const double played = decodedSeconds(sim, memo("Recording 1"));
-    EXPECT_GE(played, static_cast<double>(bytes) / 4000 - 1.5);
+    EXPECT_GE(played, static_cast<double>(bytes) / 4500 - 1.5);
     EXPECT_LT(played, 90);
 }
 

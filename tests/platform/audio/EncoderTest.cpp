@@ -100,32 +100,60 @@ TEST_F(AacFileWriterTest, AnUnfinishedFilePlaysAndAFinishedOneHasItsIndexInFront
 
 // The disk fills mid-recording (a file-size limit in a child process makes every write past it
 // fail, as a full disk does): what reached the disk plays up to there, the failure is reported,
-// and finishing leaves the fragments alone when their rewrite cannot be written.
+// and finishing leaves the fragments alone when their rewrite cannot be written. The limits put
+// the cut in a fragment's index as well as in its sound.
 TEST_F(AacFileWriterTest, AFullDiskKeepsWhatWasWrittenPlayable) {
-    const std::string path = folder.file("full.m4a");
-    constexpr std::uint64_t kLimit = 40'000; // about ten seconds at the lowest quality
-    const auto report = test::withFileSizeLimit(kLimit, [&]() -> std::vector<double> {
+    for (const std::uint64_t limit : {31'000u, 34'500u, 38'000u, 40'000u, 43'300u}) {
+        SCOPED_TRACE("limit " + std::to_string(limit)); // about ten seconds at the lowest quality
+        const std::string path = folder.file("full.m4a");
+        const auto report = test::withFileSizeLimit(limit, [&]() -> std::vector<double> {
+            auto writer = AacFileWriter::create(path, {.quality = 0});
+            if (!writer) return {};
+            ToneSource tone(440.0, -20.0);
+            std::vector<float> tick(882);
+            double failedAt = -1;
+            for (int i = 0; i < 30 * 50 && failedAt < 0; ++i) {
+                tone.read(tick.data(), tick.size());
+                if (!writer->write(tick.data(), tick.size())) failedAt = writer->seconds();
+            }
+            return {failedAt, writer->finish() ? 0.0 : 1.0};
+        });
+        ASSERT_TRUE(report && report->size() == 2) << "the child reported";
+        const double failedAt = (*report)[0];
+        EXPECT_GT(failedAt, 0) << "the full disk was noticed";
+        EXPECT_EQ((*report)[1], 1.0) << "finishing reported the failure";
+        EXPECT_LE(std::filesystem::file_size(path), limit);
+        auto decoded = decodeAudioFile(path);
+        ASSERT_TRUE(decoded) << decoded.error();
+        EXPECT_GT(decoded->seconds, failedAt - 1.0) << "the disk filled at " << failedAt << " s";
+        EXPECT_GT(decoded->seconds, 5.0);
+        EXPECT_FALSE(std::filesystem::exists(folder.file(".full.m4a.part")));
+    }
+}
+
+// The disk fills while the ending goes out (the last fragment leaves with the file's trailer):
+// the fragments before it still play.
+TEST_F(AacFileWriterTest, AFullDiskAtTheEndingKeepsTheFragmentsBeforeIt) {
+    const std::string path = folder.file("ending.m4a");
+    // Ten seconds; then the file's size before its ending, and 1 when finishing failed.
+    auto tenSeconds = [&]() -> std::vector<double> {
         auto writer = AacFileWriter::create(path, {.quality = 0});
-        if (!writer) return {};
-        ToneSource tone(440.0, -20.0);
-        std::vector<float> tick(882);
-        double failedAt = -1;
-        for (int i = 0; i < 30 * 50 && failedAt < 0; ++i) {
-            tone.read(tick.data(), tick.size());
-            if (!writer->write(tick.data(), tick.size())) failedAt = writer->seconds();
-        }
-        return {failedAt, writer->finish() ? 0.0 : 1.0};
-    });
-    ASSERT_TRUE(report && report->size() == 2) << "the child reported";
-    const double failedAt = (*report)[0];
-    EXPECT_GT(failedAt, 0) << "the full disk was noticed";
-    EXPECT_EQ((*report)[1], 1.0) << "finishing reported the failure";
-    EXPECT_LE(std::filesystem::file_size(path), kLimit);
+        if (!writer || !writeTone(*writer, 10.0)) return {};
+        const auto before = static_cast<double>(std::filesystem::file_size(path));
+        return {before, writer->finish() ? 0.0 : 1.0};
+    };
+    const auto roomy = test::withFileSizeLimit(std::uint64_t{1} << 30, tenSeconds);
+    ASSERT_TRUE(roomy && roomy->size() == 2) << "the child reported";
+    ASSERT_EQ((*roomy)[1], 0.0) << "finished where there is room";
+    // The same again on a disk with room for a hundred bytes of the ending.
+    const auto full =
+        test::withFileSizeLimit(static_cast<std::uint64_t>((*roomy)[0]) + 100, tenSeconds);
+    ASSERT_TRUE(full && full->size() == 2) << "the child reported";
+    EXPECT_EQ((*full)[0], (*roomy)[0]) << "the same bytes up to the ending";
+    EXPECT_EQ((*full)[1], 1.0) << "finishing reported the failure";
     auto decoded = decodeAudioFile(path);
     ASSERT_TRUE(decoded) << decoded.error();
-    EXPECT_GT(decoded->seconds, failedAt - 1.0) << "the disk filled at " << failedAt << " s";
-    EXPECT_GT(decoded->seconds, 5.0);
-    EXPECT_FALSE(std::filesystem::exists(folder.file(".full.m4a.part")));
+    EXPECT_GT(decoded->seconds, 9.0);
 }
 
 TEST_F(AacFileWriterTest, DestroyingAnUnfinishedWriterCompletesTheFile) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -40,7 +42,19 @@ TEST(SpscRing, EmptyFullAndWraparound) {
 TEST(SpscRing, TwoThreadsKeepOrder) {
     constexpr std::size_t kTotal = 1'000'000;
     SpscRing<float> ring(1024);
-    std::thread producer([&ring] {
+    // The ring itself never waits: a side that finds it full or empty sleeps here until the
+    // other side has moved (each move is followed by a turn of the lock, so no wake is missed).
+    std::mutex mutex;
+    std::condition_variable moved;
+    auto announce = [&] {
+        { std::lock_guard<std::mutex> lock(mutex); }
+        moved.notify_one();
+    };
+    auto sleepUntil = [&](auto ready) {
+        std::unique_lock<std::mutex> lock(mutex);
+        moved.wait(lock, ready);
+    };
+    std::thread producer([&] {
         std::vector<float> chunk(300);
         std::size_t next = 0;
         while (next < kTotal) {
@@ -51,7 +65,8 @@ TEST(SpscRing, TwoThreadsKeepOrder) {
             std::size_t done = 0;
             while (done < want) {
                 done += ring.push(chunk.data() + done, want - done);
-                if (done < want) std::this_thread::yield();
+                announce();
+                if (done < want) sleepUntil([&] { return ring.size() < ring.capacity(); });
             }
             next += want;
         }
@@ -61,7 +76,8 @@ TEST(SpscRing, TwoThreadsKeepOrder) {
     bool inOrder = true;
     while (expected < kTotal) {
         const std::size_t got = ring.pop(buffer.data(), buffer.size());
-        if (got == 0) std::this_thread::yield();
+        announce();
+        if (got == 0) sleepUntil([&] { return !ring.empty(); });
         for (std::size_t i = 0; i < got; ++i) {
             // Floats hold every integer up to 2^24 exactly.
             inOrder = inOrder && buffer[i] == static_cast<float>(expected);

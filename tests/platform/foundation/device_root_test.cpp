@@ -43,3 +43,15 @@ TEST(DeviceRoot, ResolvesInsideTheRootAndBack) {
     EXPECT_EQ(DeviceRoot::phonePathOf(root.dir.parent_path() / "elsewhere"), "");
     EXPECT_EQ(DeviceRoot::phonePathOf(root.dir / ".." / "x"), "");
 }
+
+// Paths that need no folding take a shorter way to the same host path as those that do.
+TEST(DeviceRoot, PathsAlreadyFoldedResolveAsFoldedOnesDo) {
+    testsupport::TempRoot root;
+    for (const char* path : {"/var/mobile/Library/Preferences/p.plist", "/a", "/a/..b/.c/d..",
+                             "/a//b", "/a/./b", "/a/b/", "/a/b/..", "/..", "relative/x", "//a"}) {
+        const std::string folded = DeviceRoot::normalise(path);
+        const std::filesystem::path expected =
+            folded == "/" ? root.dir : root.dir / folded.substr(1);
+        EXPECT_EQ(DeviceRoot::resolve(path).native(), expected.native()) << path;
+    }
+}
