@@ -15,8 +15,8 @@ extern "C" {
 
 namespace sim {
 
-using audio::Error;
-using audio::Status;
+using foundation::Error;
+using foundation::Status;
 
 namespace {
 
@@ -58,7 +58,8 @@ void copyRect(AVFrame* to, const AVFrame* from, const render::PixelRect& r) {
 
 } // namespace
 
-audio::Expected<std::unique_ptr<FrameConverter>> FrameConverter::create(int width, int height) {
+foundation::Expected<std::unique_ptr<FrameConverter>> FrameConverter::create(int width,
+                                                                             int height) {
     std::unique_ptr<FrameConverter> c(new FrameConverter(width, height));
     c->conversions_.assign(std::size_t(width / kBlock) + 1, nullptr);
     if (c->conversionFor(width) == nullptr) return Error{"cannot set up the colour conversion"};

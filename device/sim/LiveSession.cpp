@@ -142,7 +142,7 @@ void LiveSession::act(const KeyAction& action) {
         break;
     case Kind::Snapshot: {
         const std::string name = freshName(".png");
-        if (render::Status s = studio_.frame().writePng(name); !s.ok())
+        if (foundation::Status s = studio_.frame().writePng(name); !s.ok())
             std::cerr << "snapshot: " << s.error() << '\n';
         else
             std::cout << "snapshot " << name << std::endl;
@@ -326,7 +326,7 @@ void LiveSession::drawFrame() {
     render::Scene scene = studio_.scene();
     if (hint) scene.roots.push_back(hintBand(hint_, scene.size));
     if (help_) scene.roots.push_back(keyHelpPanel(scene.size));
-    render::Status s = studio_.renderer().render(scene);
+    foundation::Status s = studio_.renderer().render(scene);
     (void)s; // a wallpaper that cannot be read is drawn as its colour
     if (window_) window_->show(studio_.renderer());
 }
@@ -402,7 +402,7 @@ int LiveSession::loop(double seconds) {
             }
         }
     }
-    if (audio::Status s = studio_.finish(); !s) {
+    if (foundation::Status s = studio_.finish(); !s) {
         std::cerr << s.error() << '\n';
         return 1;
     }

@@ -99,7 +99,7 @@ int runSession(ScriptReader& script, const SessionOptions& options) {
                   << exitStatusForSignal(signal) << ")\n";
     }
     const std::string video = studio.video() ? studio.video()->path() : "";
-    if (audio::Status s = studio.finish(); !s) {
+    if (foundation::Status s = studio.finish(); !s) {
         const std::string& last = simulator.lastCommand();
         const std::string where = last.empty() ? "" : last + ": ";
         std::cerr << where << "completing the video at the end of the script: " << s.error()

@@ -20,7 +20,7 @@ namespace sim {
 
 namespace {
 
-void check(const Command& c, const springboard::Status& status) {
+void check(const Command& c, const foundation::Status& status) {
     if (!status.ok()) throw c.error(status.error());
 }
 

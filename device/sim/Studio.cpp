@@ -56,7 +56,7 @@ void Studio::startVideo(const Command& c, const std::string& path, int fps) {
 void Studio::stopVideo(const Command& c) {
     if (!video_) throw c.error("no video is being recorded");
     std::unique_ptr<VideoRecorder> video = std::move(video_);
-    if (audio::Status s = video->stop(); !s) throw c.error(s.error());
+    if (foundation::Status s = video->stop(); !s) throw c.error(s.error());
 }
 
 void Studio::captionMemoStartFailures() {
@@ -90,7 +90,7 @@ void Studio::afterCommand() {
     throw ScriptError(message);
 }
 
-audio::Status Studio::finish() {
+foundation::Status Studio::finish() {
     if (!video_) return {};
     std::unique_ptr<VideoRecorder> video = std::move(video_);
     return video->stop();
@@ -124,7 +124,7 @@ const render::Renderer& Studio::frame() {
         video_->drawHeld();
         if (video_->problem() && renderer_.pixels()) return renderer_;
     }
-    render::Status s = renderer_.render(scene());
+    foundation::Status s = renderer_.render(scene());
     (void)s; // a wallpaper that cannot be read is drawn as its colour, and was reported at
              // 'wallpaper'
     return renderer_;

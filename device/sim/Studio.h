@@ -54,7 +54,7 @@ public:
     // line) shows in the caption, "Memo not started: REASON", until a memo starts.
     void afterCommand();
     // The end of a script that ran to its end: a recording still open is completed.
-    audio::Status finish();
+    foundation::Status finish();
     // The end of a run that failed: a recording still open is dropped with its temporary file.
     // Call it while the host still exists (before the simulator goes), as the recorder draws
     // the screen at the end of every turn, and the host's shutdown runs turns.

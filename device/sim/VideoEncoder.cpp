@@ -16,8 +16,8 @@ extern "C" {
 
 namespace sim {
 
-using audio::Error;
-using audio::Status;
+using foundation::Error;
+using foundation::Status;
 namespace ff = audio::ffmpeg;
 
 struct VideoEncoder::State {
@@ -161,7 +161,7 @@ int VideoSettings::encoderThreads() {
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
-audio::Expected<std::unique_ptr<VideoEncoder>>
+foundation::Expected<std::unique_ptr<VideoEncoder>>
 VideoEncoder::create(const std::string& path, int width, int height, int fps) {
     if (fps <= 0 || fps > 240)
         return Error{"video " + path + ": the frame rate must be between 1 and 240"};

@@ -86,7 +86,7 @@ public:
             return;
         }
         if (!writer_ || writer_->finished()) return;
-        if (Status s = writer_->finish(); !s)
+        if (foundation::Status s = writer_->finish(); !s)
             log("finishing " + url_->pathText() + " failed: " + s.error());
     }
 
@@ -121,7 +121,7 @@ private:
     // recorded) is also kept as the recording's error.
     void finishFile() {
         if (!encoder_) return;
-        Status s = encoder_->finish();
+        foundation::Status s = encoder_->finish();
         encoder_.reset();
         if (const int cut = mp4::takeWriteFailure(hostPath_); cut != 0)
             recordingError_ = make<NSError>(
