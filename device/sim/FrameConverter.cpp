@@ -6,7 +6,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "platform/audio/engine/FfmpegSupport.h"
+#include "platform/media/FfmpegSupport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -138,7 +138,7 @@ Status FrameConverter::writablePicture(bool whole) {
                         copyRect(next.frame, current_.frame, r);
         } else if (int rc = av_frame_copy(next.frame, current_.frame); rc < 0) {
             spares_.push_back(next);
-            return Error{"cannot copy a picture: " + audio::ffmpeg::errorText(rc)};
+            return Error{"cannot copy a picture: " + media::ffmpeg::errorText(rc)};
         }
     }
     if (current_.frame != nullptr) spares_.push_back(current_);
@@ -201,7 +201,7 @@ Status FrameConverter::update(const render::Renderer& frame, bool whole) {
         history_.clear();
         for (Picture& p : spares_)
             p.version = 0;
-        return Error{"cannot convert a frame: " + audio::ffmpeg::errorText(rc)};
+        return Error{"cannot convert a frame: " + media::ffmpeg::errorText(rc)};
     }
     ++version_;
     current_.version = version_;

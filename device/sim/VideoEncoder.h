@@ -10,7 +10,7 @@
 //
 // While it records, the file is a fragmented MP4 under its name, a fragment every half second
 // handed to the kernel, so that a killed process leaves a video that plays up to then; finish()
-// rewrites it with the index in front (platform/audio/engine/FragmentedMp4.h). Destroying an
+// rewrites it with the index in front (platform/media/FragmentedMp4.h). Destroying an
 // encoder that was not finished (a run that failed) removes the file it made.
 #pragma once
 

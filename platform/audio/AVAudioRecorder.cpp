@@ -5,9 +5,9 @@
 #include "platform/audio/ConstantString.h"
 #include "platform/audio/engine/AacFileWriter.h"
 #include "platform/audio/engine/BackgroundEncoder.h"
-#include "platform/audio/engine/FragmentedMp4.h"
 #include "platform/audio/engine/LevelMeter.h"
 #include "platform/audio/RecorderSettings.h"
+#include "platform/media/FragmentedMp4.h"
 
 #include <cstring>
 #include <optional>
@@ -123,7 +123,7 @@ private:
         if (!encoder_) return;
         foundation::Status s = encoder_->finish();
         encoder_.reset();
-        if (const int cut = mp4::takeWriteFailure(hostPath_); cut != 0)
+        if (const int cut = media::mp4::takeWriteFailure(hostPath_); cut != 0)
             recordingError_ = make<NSError>(
                 NSOSStatusErrorDomain, kAudioFileUnspecifiedError,
                 "recording to " + url_->pathText() + " was cut short: " + std::strerror(cut), cut);

@@ -1,8 +1,8 @@
 #include "platform/audio/engine/AacFileWriter.h"
 
-#include "platform/audio/engine/FfmpegSupport.h"
-#include "platform/audio/engine/FragmentedMp4.h"
 #include "platform/foundation/Durable.h"
+#include "platform/media/FfmpegSupport.h"
+#include "platform/media/FragmentedMp4.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -25,7 +25,7 @@ namespace {
 constexpr std::size_t kSliceSamples = 8192;
 
 foundation::Error failure(const std::string& path, const std::string& what, int code) {
-    return foundation::Error{"cannot " + what + " " + path + ": " + ffmpeg::errorText(code)};
+    return foundation::Error{"cannot " + what + " " + path + ": " + media::ffmpeg::errorText(code)};
 }
 
 } // namespace
@@ -45,11 +45,11 @@ foundation::Error failure(const std::string& path, const std::string& what, int 
 struct AacEncoder {
     int rate = 0, channels = 0, bitrate = 0;
     bool leastEffort = false; // the lowest quality: no optional coding tools (see open)
-    ffmpeg::CodecContextPtr codec;
-    ffmpeg::SwrPtr resampler; // only for another rate than the engine's
-    ffmpeg::FifoPtr fifo;
-    ffmpeg::FramePtr frame;
-    ffmpeg::PacketPtr packet;
+    media::ffmpeg::CodecContextPtr codec;
+    media::ffmpeg::SwrPtr resampler; // only for another rate than the engine's
+    media::ffmpeg::FifoPtr fifo;
+    media::ffmpeg::FramePtr frame;
+    media::ffmpeg::PacketPtr packet;
     std::vector<std::vector<float>> planes; // resampler output, one vector per channel
     std::vector<float> captured;            // the input on the 16-bit grid (see quantize)
     std::int64_t nextPts = 0;               // the next frame's place in the encoder's input
@@ -126,7 +126,8 @@ foundation::Expected<std::unique_ptr<AacEncoder>> AacEncoder::open(int rate, int
         av_dict_set(&options, name.c_str(), value.c_str(), 0);
     int rc = avcodec_open2(enc, codec, &options);
     av_dict_free(&options);
-    if (rc < 0) return foundation::Error{"cannot open the AAC encoder: " + ffmpeg::errorText(rc)};
+    if (rc < 0)
+        return foundation::Error{"cannot open the AAC encoder: " + media::ffmpeg::errorText(rc)};
 
     // At the engine's own rate the mono input is already the encoder's planar layout (each
     // channel the same plane); only another rate needs a resampler.
@@ -136,14 +137,15 @@ foundation::Expected<std::unique_ptr<AacEncoder>> AacEncoder::open(int rate, int
         rc = swr_alloc_set_opts2(&swr, &enc->ch_layout, AV_SAMPLE_FMT_FLTP, rate, &mono,
                                  AV_SAMPLE_FMT_FLT, kSampleRate, 0, nullptr);
         e->resampler.reset(swr);
-        if (rc < 0) return foundation::Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
+        if (rc < 0)
+            return foundation::Error{"cannot set up conversion: " + media::ffmpeg::errorText(rc)};
         // Stereo gets the mono signal at full level in both channels (SwrContext would
         // otherwise spread it at -3 dB each, as for a centre speaker).
         const double monoToEach[2] = {1.0, 1.0};
         if (channels == 2 && (rc = swr_set_matrix(swr, monoToEach, 1)) < 0)
-            return foundation::Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
+            return foundation::Error{"cannot set up conversion: " + media::ffmpeg::errorText(rc)};
         if ((rc = swr_init(swr)) < 0)
-            return foundation::Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
+            return foundation::Error{"cannot set up conversion: " + media::ffmpeg::errorText(rc)};
         e->planes.resize(static_cast<std::size_t>(channels));
     }
 
@@ -156,7 +158,8 @@ foundation::Expected<std::unique_ptr<AacEncoder>> AacEncoder::open(int rate, int
     e->frame->nb_samples = enc->frame_size;
     rc = av_channel_layout_copy(&e->frame->ch_layout, &enc->ch_layout);
     if (rc < 0 || (rc = av_frame_get_buffer(e->frame.get(), 0)) < 0)
-        return foundation::Error{"cannot set up the encoder's frames: " + ffmpeg::errorText(rc)};
+        return foundation::Error{"cannot set up the encoder's frames: " +
+                                 media::ffmpeg::errorText(rc)};
     // The filler of a file that ends before its first whole frame comes from here.
     av_samples_set_silence(e->frame->extended_data, 0, enc->frame_size, channels,
                            AV_SAMPLE_FMT_FLTP);
@@ -169,14 +172,14 @@ struct AacFileWriter::State {
     AVFormatContext* format = nullptr;
     AVStream* stream = nullptr;
     std::unique_ptr<AacEncoder> encoder;
-    mp4::FragmentCutter fragments;
+    media::mp4::FragmentCutter fragments;
     std::int64_t fileStart = 0; // the encoder's input position where this file begins
     std::uint64_t samplesIn = 0;
     bool finished = false;
 
     ~State() {
         if (format != nullptr) {
-            (void)mp4::closeOutput(format);
+            (void)media::mp4::closeOutput(format);
             avformat_free_context(format);
         }
     }
@@ -199,7 +202,7 @@ struct AacFileWriter::State {
         packet->stream_index = stream->index;
         const std::int64_t pts = packet->pts;
         const int rc = av_interleaved_write_frame(format, packet);
-        if (rc < 0) return foundation::Error{mp4::writeError(format, rc)};
+        if (rc < 0) return foundation::Error{media::mp4::writeError(format, rc)};
         return fragments.wrote(format, stream, pts);
     }
 
@@ -356,7 +359,7 @@ foundation::Expected<AacFileWriter> AacFileWriter::create(const std::string& pat
         return foundation::Error{"cannot record " + path + ": " + std::to_string(channels) +
                                  " channels requested, only mono or stereo are supported"};
 
-    ffmpeg::quietLogging();
+    media::ffmpeg::quietLogging();
     const AVCodec* codec = avcodec_find_encoder_by_name("aac");
     if (codec == nullptr)
         return foundation::Error{"cannot record " + path + ": no AAC encoder available"};
@@ -390,18 +393,18 @@ foundation::Expected<AacFileWriter> AacFileWriter::create(const std::string& pat
 
     // Opening for writing truncates an existing file, which is how a new recording replaces an
     // old one at the same path.
-    if (foundation::Status s = mp4::openOutput(state->format, path); !s) {
+    if (foundation::Status s = media::mp4::openOutput(state->format, path); !s) {
         EncoderPool::shared().give(std::move(state->encoder)); // untouched: another file takes it
         return foundation::Error{s.error()};
     }
-    AVDictionary* muxing = mp4::fragmentedOptions();
+    AVDictionary* muxing = media::mp4::fragmentedOptions();
     rc = avformat_write_header(state->format, &muxing);
     av_dict_free(&muxing);
     if (rc >= 0 && !state->fragments.started(state->format)) rc = AVERROR(EIO);
     if (rc < 0) {
-        (void)mp4::closeOutput(state->format);
-        mp4::removeOutputFile(path); // the header error is the one worth reporting
-        (void)mp4::takeWriteFailure(path);
+        (void)media::mp4::closeOutput(state->format);
+        media::mp4::removeOutputFile(path); // the header error is the one worth reporting
+        (void)media::mp4::takeWriteFailure(path);
         EncoderPool::shared().give(std::move(state->encoder));
         return failure(path, "write", rc);
     }
@@ -457,16 +460,16 @@ foundation::Status AacFileWriter::finish() {
         const int rc = av_write_trailer(s.format);
         if (rc < 0) result = failure(s.path, "complete", rc);
     }
-    foundation::Status closed = mp4::closeOutput(s.format);
+    foundation::Status closed = media::mp4::closeOutput(s.format);
     if (result && !closed) result = closed;
     // A last fragment that the disk took only part of is cut off, as one mid-recording is.
     if (!result) s.fragments.cutBack(s.path.c_str());
     // Even after a failed write (a full disk) the fragments written so far play; the rewrite
     // is tried all the same and, when it cannot be made, leaves them as they are.
-    const mp4::AudioExtent extent{
+    const media::mp4::AudioExtent extent{
         encoder.codec->initial_padding,
         av_rescale(static_cast<std::int64_t>(s.samplesIn), encoder.rate, kSampleRate)};
-    foundation::Status rewritten = mp4::rewriteWithIndexInFront(s.path, "ipod", extent);
+    foundation::Status rewritten = media::mp4::rewriteWithIndexInFront(s.path, "ipod", extent);
     if (!rewritten) {
         // The fragmented file is the recording now: its bytes go to the disk as the rewrite's
         // would have (the rewrite syncs its own file before renaming it over this one).

@@ -1,6 +1,6 @@
 #include "platform/audio/engine/Decoder.h"
 
-#include "platform/audio/engine/FfmpegSupport.h"
+#include "platform/media/FfmpegSupport.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -90,11 +90,11 @@ public:
         return *pool;
     }
 
-    ffmpeg::CodecContextPtr take(const AVCodecParameters* stream) {
+    media::ffmpeg::CodecContextPtr take(const AVCodecParameters* stream) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto it = idle_.begin(); it != idle_.end(); ++it) {
             if (same(it->setUp.get(), stream)) {
-                ffmpeg::CodecContextPtr decoder = std::move(it->decoder);
+                media::ffmpeg::CodecContextPtr decoder = std::move(it->decoder);
                 idle_.erase(it);
                 return decoder;
             }
@@ -102,7 +102,7 @@ public:
         return nullptr;
     }
 
-    void give(ffmpeg::CodecContextPtr decoder, const AVCodecParameters* stream) {
+    void give(media::ffmpeg::CodecContextPtr decoder, const AVCodecParameters* stream) {
         Kept kept{std::move(decoder), ParametersPtr(avcodec_parameters_alloc())};
         if (!kept.setUp || avcodec_parameters_copy(kept.setUp.get(), stream) < 0) return;
         avcodec_flush_buffers(kept.decoder.get());
@@ -118,7 +118,7 @@ private:
     };
     using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersFree>;
     struct Kept {
-        ffmpeg::CodecContextPtr decoder;
+        media::ffmpeg::CodecContextPtr decoder;
         ParametersPtr setUp; // the stream it was opened for
     };
 
@@ -139,7 +139,7 @@ private:
 };
 
 foundation::Error failure(const std::string& what, int code) {
-    return foundation::Error{what + ": " + ffmpeg::errorText(code)};
+    return foundation::Error{what + ": " + media::ffmpeg::errorText(code)};
 }
 
 // Appends whatever the resampler produces for `frame` (nullptr drains it) to `out`.
@@ -165,7 +165,7 @@ foundation::Status appendConverted(SwrContext* swr, const AVFrame* frame, std::v
 
 foundation::Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return foundation::Error{"no audio data (the data is empty)"};
-    ffmpeg::quietLogging();
+    media::ffmpeg::quietLogging();
 
     MemoryReader reader{bytes};
     Demuxer demuxer;
@@ -208,7 +208,7 @@ foundation::Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> byt
         return foundation::Error{"no decoder for the audio in this file"};
     const AVStream* stream = demuxer.format->streams[streamIndex];
 
-    ffmpeg::CodecContextPtr decoder = DecoderPool::shared().take(stream->codecpar);
+    media::ffmpeg::CodecContextPtr decoder = DecoderPool::shared().take(stream->codecpar);
     if (!decoder) {
         decoder.reset(avcodec_alloc_context3(codec));
         if (!decoder) return foundation::Error{"out of memory"};
@@ -219,8 +219,8 @@ foundation::Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> byt
         if (rc < 0) return failure(std::string("cannot open the ") + codec->name + " decoder", rc);
     }
 
-    ffmpeg::FramePtr frame(av_frame_alloc());
-    ffmpeg::PacketPtr packet(av_packet_alloc());
+    media::ffmpeg::FramePtr frame(av_frame_alloc());
+    media::ffmpeg::PacketPtr packet(av_packet_alloc());
     if (!frame || !packet) return foundation::Error{"out of memory"};
 
     DecodedAudio result;
@@ -238,7 +238,7 @@ foundation::Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> byt
 
     // The converter is set up from the first decoded frame, whose layout and rate are the real
     // ones (container headers can be missing or wrong).
-    ffmpeg::SwrPtr resampler;
+    media::ffmpeg::SwrPtr resampler;
     AVChannelLayout inputLayout{};
     int inputRate = 0;
     int inputFormat = -1;
@@ -251,7 +251,7 @@ foundation::Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> byt
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return {};
             if (r < 0) {
                 // A damaged packet loses its audio but not the rest of the file.
-                lastError = ffmpeg::errorText(r);
+                lastError = media::ffmpeg::errorText(r);
                 return {};
             }
             const bool changed = !resampler || frame->sample_rate != inputRate ||
@@ -292,7 +292,7 @@ foundation::Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> byt
         if (rc < 0) break; // end of data, or data cut short: keep what decoded
         if (packet->stream_index == streamIndex) {
             const int sent = avcodec_send_packet(decoder.get(), packet.get());
-            if (sent < 0 && sent != AVERROR(EAGAIN)) lastError = ffmpeg::errorText(sent);
+            if (sent < 0 && sent != AVERROR(EAGAIN)) lastError = media::ffmpeg::errorText(sent);
             status = takeFrames();
         }
         av_packet_unref(packet.get());

@@ -14,13 +14,13 @@
 // of it is lost. Every write asks the simulated disk first (foundation/SimulatedDisk.h).
 #pragma once
 
-#include "platform/audio/engine/FfmpegSupport.h"
 #include "platform/foundation/Expected.h"
+#include "platform/media/FfmpegSupport.h"
 
 #include <cstdint>
 #include <string>
 
-namespace audio::mp4 {
+namespace media::mp4 {
 
 // Opens `path` for a muxer's output (created or truncated, with the process's file-creation
 // mask), behind an I/O context with a 32 KiB buffer: a fragment goes to the kernel every half
@@ -88,4 +88,4 @@ struct AudioExtent {
 foundation::Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
                                            AudioExtent audio);
 
-} // namespace audio::mp4
+} // namespace media::mp4

@@ -1,4 +1,4 @@
-#include "platform/audio/engine/FragmentedMp4.h"
+#include "platform/media/FragmentedMp4.h"
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -19,7 +19,7 @@ extern "C" {
 #include <mutex>
 #include <vector>
 
-namespace audio::mp4 {
+namespace media::mp4 {
 
 namespace {
 
@@ -335,4 +335,4 @@ foundation::Status rewriteWithIndexInFront(const std::string& path, const char* 
     return {};
 }
 
-} // namespace audio::mp4
+} // namespace media::mp4
