@@ -59,7 +59,7 @@ std::filesystem::path g_dir;
 
 // Renders one frame; false (the benchmark skipped with the reason) when it cannot.
 bool drawFrame(benchmark::State& state, render::Renderer& renderer, const render::Scene& scene) {
-    const render::Status status = renderer.render(scene);
+    const foundation::Status status = renderer.render(scene);
     if (!status.ok()) {
         state.SkipWithError(status.error().c_str());
         return false;

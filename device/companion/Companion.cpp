@@ -1,6 +1,7 @@
 #include "device/companion/Companion.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UtcTime.h"
 
 #include <ctime>
 
@@ -35,15 +36,6 @@ Ref<NSObject> apiMusicContainer(id self, SEL) {
 }
 
 // ---- Views ----
-
-// The clock's time in UTC, the simulated phone's time zone, in a strftime format.
-std::string clockText(const char* format) {
-    const auto seconds = static_cast<std::time_t>(NSRunLoop::mainRunLoop()->now());
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char text[64];
-    return std::strftime(text, sizeof text, format, &parts) ? text : "";
-}
 
 Ref<UILabel> makeLabel(CGRect frame, double size, const std::string& text) {
     Ref<UILabel> label = make<UILabel>(frame);
@@ -155,9 +147,10 @@ void Companion::buildViews() {
 
     Ref<UIView> container = cast<UIView>(class_createInstance(objc_getClass(kContainer)));
     container->initWithFrame(CGRectMake(W, 0, W, H));
-    container->addSubview(makeLabel(CGRectMake(0, 0.08 * H, W, 0.14 * H), 60, clockText("%H:%M")));
     container->addSubview(
-        makeLabel(CGRectMake(0, 0.22 * H, W, 0.05 * H), 17, clockText("%A, %d %B")));
+        makeLabel(CGRectMake(0, 0.08 * H, W, 0.14 * H), 60, foundation::clockText("%H:%M")));
+    container->addSubview(
+        makeLabel(CGRectMake(0, 0.22 * H, W, 0.05 * H), 17, foundation::clockText("%A, %d %B")));
     Ref<UIView> music = make<UIView>(CGRectMake(0, 0, W, H));
     music->setHidden(true);
     addMusicControls(music, W, H);

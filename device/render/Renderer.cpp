@@ -70,7 +70,7 @@ Renderer::~Renderer() {
     cairo_font_face_destroy(boldFace_);
 }
 
-Status Renderer::ensureFrame(int width, int height) {
+foundation::Status Renderer::ensureFrame(int width, int height) {
     if (frame_ != nullptr && cairo_image_surface_get_width(frame_) == width &&
         cairo_image_surface_get_height(frame_) == height)
         return {};
@@ -81,13 +81,14 @@ Status Renderer::ensureFrame(int width, int height) {
         status != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(frame_);
         frame_ = nullptr;
-        return Error{std::string("cannot make a frame of ") + std::to_string(width) + "x" +
-                std::to_string(height) + " pixels: " + cairo_status_to_string(status)};
+        return foundation::Error{std::string("cannot make a frame of ") + std::to_string(width) +
+                                 "x" + std::to_string(height) +
+                                 " pixels: " + cairo_status_to_string(status)};
     }
     return {};
 }
 
-Status Renderer::ensureScratch(int width, int height) {
+foundation::Status Renderer::ensureScratch(int width, int height) {
     if (scratch_ != nullptr && cairo_image_surface_get_width(scratch_) == width &&
         cairo_image_surface_get_height(scratch_) == height)
         return {};
@@ -96,12 +97,12 @@ Status Renderer::ensureScratch(int width, int height) {
     if (cairo_surface_status(scratch_) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(scratch_);
         scratch_ = nullptr;
-        return Error{"out of memory"};
+        return foundation::Error{"out of memory"};
     }
     return {};
 }
 
-Status Renderer::ensureWallpaper(const Wallpaper& wallpaper) {
+foundation::Status Renderer::ensureWallpaper(const Wallpaper& wallpaper) {
     const int width = cairo_image_surface_get_width(frame_);
     const int height = cairo_image_surface_get_height(frame_);
     WallpaperKey key{wallpaper.imagePath, 0, 0, -1, wallpaper.colour, width, height};
@@ -226,9 +227,9 @@ PixelRect Renderer::damageBounds() const {
     return bounds;
 }
 
-Status Renderer::render(const Scene& scene) {
+foundation::Status Renderer::render(const Scene& scene) {
     ++renders_;
-    Status drawn = draw(scene);
+    foundation::Status drawn = draw(scene);
     damageHistory_.push_back(damage_.rects());
     if (damageHistory_.size() > kDamageHistory) damageHistory_.pop_front();
     return drawn;
@@ -244,19 +245,19 @@ std::optional<std::vector<PixelRect>> Renderer::damageSince(std::uint64_t render
     return since.rects();
 }
 
-Status Renderer::draw(const Scene& scene) {
+foundation::Status Renderer::draw(const Scene& scene) {
     const double w = scene.size.width * scene.scale, h = scene.size.height * scene.scale;
     if (!(scene.size.width > 0 && scene.size.height > 0 && scene.scale > 0) || !(w < kMaxPixels) ||
         !(h < kMaxPixels)) {
         damage_.clear();
-        return Error{"cannot draw a scene of " + std::to_string(scene.size.width) + "x" +
-                std::to_string(scene.size.height) + " points at scale " +
-                std::to_string(scene.scale)};
+        return foundation::Error{"cannot draw a scene of " + std::to_string(scene.size.width) +
+                                 "x" + std::to_string(scene.size.height) + " points at scale " +
+                                 std::to_string(scene.scale)};
     }
     const int pixelsWide = std::max(1, int(std::lround(w)));
     const int pixelsHigh = std::max(1, int(std::lround(h)));
-    if (Status s = ensureFrame(pixelsWide, pixelsHigh); !s) return s;
-    const Status wallpaper = ensureWallpaper(scene.wallpaper);
+    if (foundation::Status s = ensureFrame(pixelsWide, pixelsHigh); !s) return s;
+    const foundation::Status wallpaper = ensureWallpaper(scene.wallpaper);
     const bool whole = !drawnValid_ || wallpaperRedrawn_;
     wallpaperRedrawn_ = false;
 
@@ -312,7 +313,7 @@ Status Renderer::draw(const Scene& scene) {
     }
     cairo_status_t status = drawRects(frame_, list, direct);
     if (!viaScratch.empty()) {
-        if (Status s = ensureScratch(pixelsWide, pixelsHigh); !s) {
+        if (foundation::Status s = ensureScratch(pixelsWide, pixelsHigh); !s) {
             drawnValid_ = false;
             return s;
         }
@@ -330,7 +331,8 @@ Status Renderer::draw(const Scene& scene) {
         drawnValid_ = false;
         damage_.clear();
         damage_.add(frameBox);
-        return Error{std::string("cannot draw the scene: ") + cairo_status_to_string(status)};
+        return foundation::Error{std::string("cannot draw the scene: ") +
+                                 cairo_status_to_string(status)};
     }
     drawn_ = std::move(list);
     drawnValid_ = true;
@@ -626,7 +628,7 @@ double textAdvance(std::string_view text, double size, bool bold) {
     return extents.x_advance;
 }
 
-Status writeSurfacePng(cairo_surface_t* surface, const std::string& path) {
+foundation::Status writeSurfacePng(cairo_surface_t* surface, const std::string& path) {
     std::vector<std::uint8_t> bytes;
     const cairo_status_t status = cairo_surface_write_to_png_stream(
         surface,
@@ -637,20 +639,22 @@ Status writeSurfacePng(cairo_surface_t* surface, const std::string& path) {
         },
         &bytes);
     if (status != CAIRO_STATUS_SUCCESS)
-        return Error{"cannot write '" + path + "': " + cairo_status_to_string(status)};
+        return foundation::Error{"cannot write '" + path + "': " + cairo_status_to_string(status)};
     // A rename would replace a folder, FIFO or device there (/dev/full) with a plain file.
     struct stat there {};
     if (::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
-        return Error{"cannot write '" + path + "': it is not a regular file; nothing was written"};
+        return foundation::Error{"cannot write '" + path +
+                                 "': it is not a regular file; nothing was written"};
     int error = 0;
     if (!foundation::file::write(path, bytes, true, &error))
-        return Error{"cannot write '" + path + "': " + std::strerror(error) +
-                " (a file already there is left as it was)"};
+        return foundation::Error{"cannot write '" + path + "': " + std::strerror(error) +
+                                 " (a file already there is left as it was)"};
     return {};
 }
 
-Status Renderer::writePng(const std::string& path) const {
-    if (frame_ == nullptr) return Error{"cannot write '" + path + "': no frame has been drawn"};
+foundation::Status Renderer::writePng(const std::string& path) const {
+    if (frame_ == nullptr)
+        return foundation::Error{"cannot write '" + path + "': no frame has been drawn"};
     return writeSurfacePng(frame_, path);
 }
 

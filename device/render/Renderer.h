@@ -39,14 +39,10 @@
 
 namespace render {
 
-// The renderer answers with the platform's one result type.
-using foundation::Error;
-using foundation::Status;
-
 // Writes a surface as a PNG file: encoded in memory, then written under a temporary name beside
 // the target and renamed over it, so a failed write (a full disk) leaves what was there and the
 // message gives the system's reason.
-[[nodiscard]] Status writeSurfacePng(cairo_surface_t* surface, const std::string& path);
+[[nodiscard]] foundation::Status writeSurfacePng(cairo_surface_t* surface, const std::string& path);
 
 class Renderer {
 public:
@@ -58,10 +54,10 @@ public:
     // Draws the scene, replacing the previous frame. A wallpaper image that cannot be loaded is
     // reported, and the frame is drawn with the wallpaper's colour in its place; a scene without
     // a positive size and scale is refused and leaves the frame as it was.
-    Status render(const Scene& scene);
+    foundation::Status render(const Scene& scene);
 
     // Writes the current frame as a PNG file (writeSurfacePng).
-    [[nodiscard]] Status writePng(const std::string& path) const;
+    [[nodiscard]] foundation::Status writePng(const std::string& path) const;
 
     // The current frame; null and 0 before the first frame is drawn.
     [[nodiscard]] cairo_surface_t* surface() const { return frame_; }
@@ -126,10 +122,10 @@ private:
         bool operator==(const WallpaperKey&) const = default;
     };
 
-    Status draw(const Scene& scene);
-    Status ensureFrame(int width, int height);
-    Status ensureWallpaper(const Wallpaper& wallpaper);
-    Status ensureScratch(int width, int height);
+    foundation::Status draw(const Scene& scene);
+    foundation::Status ensureFrame(int width, int height);
+    foundation::Status ensureWallpaper(const Wallpaper& wallpaper);
+    foundation::Status ensureScratch(int width, int height);
     void collect(DisplayList& list, const Node& node, const CGAffineTransform& parentToDevice,
                  double parentAlpha, int clip, const PixelRect& clipBox) const;
     [[nodiscard]] static bool sameClips(const DisplayList& a, int ca, const DisplayList& b, int cb);

@@ -17,8 +17,8 @@
 #pragma once
 
 #include "device/springboard/Springboard.h"
-#include "device/springboard/Status.h"
 #include "platform/foundation/CommandRunner.h"
+#include "platform/foundation/Expected.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <string>
@@ -26,8 +26,8 @@
 
 namespace settings_app {
 
-using springboard::Error;
-using springboard::Status;
+using foundation::Error;
+using foundation::Status;
 
 inline constexpr const char* kRespringCommand = "killall backboardd";
 

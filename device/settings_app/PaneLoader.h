@@ -8,7 +8,7 @@
 
 namespace settings_app {
 
-using springboard::Status;
+using foundation::Status;
 class PaneLoader : public springboard::AddonLoader {
 public:
     PaneLoader() : AddonLoader("pane") {}

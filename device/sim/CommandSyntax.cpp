@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <initializer_list>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 
 namespace sim {
@@ -32,45 +34,30 @@ void lastDuration(const Command& c, std::size_t i, const char* usage) {
     if (c.size() != i + used) throw c.error("usage: " + std::string(usage));
 }
 
-// ---- The commands ----
+// ---- The commands' checks ----
 
-void screen(const Command& c) {
+void screen(const Command& c, const char*) {
     numbers(c, 0, c.size());
     if (!(c.number(0) > 0 && c.number(1) > 0 && (c.size() < 3 || c.number(2) > 0)))
         throw c.error("the screen's size and scale must be positive");
 }
 
-void clock(const Command& c) {
+void clock(const Command& c, const char*) {
     if (!parseIso8601(c.text(0)))
         throw c.error("'" + c.text(0) + "' is not a date like 2026-12-18T13:00:00Z");
 }
 
-void autolock(const Command& c) {
+void autolock(const Command& c, const char* usage) {
     if (c.text(0) != "never" && !(c.number(0) > 0))
-        throw c.error("usage: autolock SECONDS|never (SECONDS above 0)");
+        throw c.error("usage: " + std::string(usage) + " (SECONDS above 0)");
 }
 
-void wallpaper(const Command& c) {
+void wallpaper(const Command& c, const char* usage) {
     if (c.size() == 4 && c.text(0) == "color") return numbers(c, 1, 3);
-    if (c.size() != 1) throw c.error("usage: wallpaper PATH | wallpaper color R G B");
+    if (c.size() != 1) throw c.error("usage: " + std::string(usage));
 }
 
-void levelStep(const Command& c, const std::string& w) {
-    const auto colon = w.find(':');
-    if (colon == std::string::npos) throw c.error("'" + w + "' is not SECONDS:DBFS");
-    char* e1 = nullptr;
-    char* e2 = nullptr;
-    const double secs = std::strtod(w.c_str(), &e1);
-    const double db = std::strtod(w.c_str() + colon + 1, &e2);
-    if (e1 != w.c_str() + colon || e1 == w.c_str() || *e2 != '\0' ||
-        e2 == w.c_str() + colon + 1 || !(secs >= 0) || !std::isfinite(db) ||
-        secs > kLongestDuration)
-        throw c.error("'" + w + "' is not SECONDS:DBFS");
-}
-
-void mic(const Command& c) {
-    const char* usage = "mic tone|noise|silence|levels|file|device ...";
-    if (c.size() == 0) throw c.error("usage: " + std::string(usage));
+void mic(const Command& c, const char* usage) {
     const std::string& kind = c.text(0);
     if (kind == "tone") {
         c.expectWords(3, 3, "mic tone HZ DBFS");
@@ -84,32 +71,30 @@ void mic(const Command& c) {
         c.expectWords(1, 2, "mic device [NAME]");
     } else if (kind == "levels") {
         if (c.size() < 2) throw c.error("usage: mic levels SECONDS:DBFS ...");
-        for (std::size_t i = 1; i < c.size(); ++i) levelStep(c, c.text(i));
+        for (std::size_t i = 1; i < c.size(); ++i)
+            if (!parseLevelStep(c.text(i))) throw c.error("'" + c.text(i) + "' is not SECONDS:DBFS");
     } else if (kind == "file") {
-        c.expectWords(2, 3, "mic file PATH [loop]");
-        if (c.size() == 3) oneOf(c, 2, {"loop"}, "mic file PATH [loop]");
+        const char* fileUsage = "mic file PATH [loop]";
+        c.expectWords(2, 3, fileUsage);
+        if (c.size() == 3) oneOf(c, 2, {"loop"}, fileUsage);
     } else {
         throw c.error("usage: " + std::string(usage));
     }
 }
 
-void micDemo(const Command& c) {
+void micDemo(const Command& c, const char*) {
     if (c.size() == 1 && !(c.number(0) >= 1 && c.number(0) <= kLongestDuration))
         throw c.error("the demo music must last at least 1 s and at most a year");
 }
 
-void touch(const Command& c) {
-    const char* usage = "touch down|move X Y | touch up";
-    if (c.size() == 0) throw c.error("usage: " + std::string(usage));
+void touch(const Command& c, const char* usage) {
     oneOf(c, 0, {"down", "move", "up"}, usage);
     if (c.text(0) == "up") return c.expectWords(1, 1, "touch up");
     c.expectWords(3, 3, "touch down|move X Y");
     numbers(c, 1, 2);
 }
 
-void settings(const Command& c) {
-    const char* usage = "settings open|close|set ID VALUE|tap ID|back|scroll POINTS";
-    if (c.size() == 0) throw c.error("usage: " + std::string(usage));
+void settings(const Command& c, const char* usage) {
     oneOf(c, 0, {"open", "close", "set", "tap", "back", "scroll"}, usage);
     const std::string& verb = c.text(0);
     if (verb == "open") c.expectWords(1, 1, "settings open");
@@ -122,9 +107,7 @@ void settings(const Command& c) {
     } else c.expectWords(2, 2, "settings tap ID");
 }
 
-void video(const Command& c) {
-    const char* usage = "video start FILE [FPS] | video stop";
-    if (c.size() == 0) throw c.error("usage: " + std::string(usage));
+void video(const Command& c, const char* usage) {
     oneOf(c, 0, {"start", "stop"}, usage);
     if (c.text(0) == "stop") return c.expectWords(1, 1, "video stop");
     c.expectWords(2, 3, "video start FILE [FPS]");
@@ -132,11 +115,7 @@ void video(const Command& c) {
         throw c.error("the frame rate must be between 1 and 120");
 }
 
-void sheet(const Command& c) { oneOf(c, 0, {"add", "write"}, "sheet add LABEL | sheet write FILE.png"); }
-
-void diskWords(const Command& c) {
-    const char* usage = "disk ok|full|readonly|free BYTES|kill-at N";
-    if (c.size() == 0) throw c.error("usage: " + std::string(usage));
+void disk(const Command& c, const char* usage) {
     oneOf(c, 0, {"ok", "full", "readonly", "free", "kill-at"}, usage);
     const std::string& verb = c.text(0);
     if (verb == "free") {
@@ -150,41 +129,54 @@ void diskWords(const Command& c) {
     }
 }
 
-void logLines(const Command& c) {
-    if (c.integer(0) < 1) throw c.error("usage: loglines N (N at least 1)");
+void logLines(const Command& c, const char* usage) {
+    if (c.integer(0) < 1) throw c.error("usage: " + std::string(usage) + " (N at least 1)");
 }
 
-// ---- The table ----
+void firstIsWholeNumber(const Command& c, const char*) { (void)c.integer(0); }
+void bothWholeNumbers(const Command& c, const char*) { (void)c.integer(0), (void)c.integer(1); }
+void twoNumbers(const Command& c, const char*) { numbers(c, 0, 2); }
+void onOff(const Command& c, const char* usage) { oneOf(c, 0, {"on", "off"}, usage); }
+void companionMode(const Command& c, const char* usage) {
+    oneOf(c, 0, {"absent", "disabled", "enabled"}, usage);
+}
+void idiom(const Command& c, const char* usage) { oneOf(c, 0, {"phone", "pad"}, usage); }
+void toolbarItem(const Command& c, const char* usage) {
+    oneOf(c, 0, {"share", "play", "edit"}, usage);
+}
+void sheet(const Command& c, const char* usage) { oneOf(c, 0, {"add", "write"}, usage); }
+void duration(const Command& c, const char* usage) { lastDuration(c, 0, usage); }
+void press(const Command& c, const char* usage) {
+    numbers(c, 0, 2);
+    lastDuration(c, 2, usage);
+}
+void drag(const Command& c, const char* usage) {
+    numbers(c, 0, 4);
+    lastDuration(c, 4, usage);
+}
 
-// Every command: its usage, how many words it takes after its name, and what else its words must
-// be (numbers, keywords, a duration); `words` alone is enough for names, paths and titles.
-struct Entry {
-    std::string_view name;
-    const char* usage;
-    std::size_t minWords, maxWords;
-    void (*words)(const Command&) = nullptr;
-};
+// ---- The entries ----
 
 constexpr std::size_t kAny = static_cast<std::size_t>(-1);
 
-void firstIsWholeNumber(const Command& c) { (void)c.integer(0); }
-void bothWholeNumbers(const Command& c) { (void)c.integer(0), (void)c.integer(1); }
-void twoNumbers(const Command& c) { numbers(c, 0, 2); }
-void onOff(const Command& c) { oneOf(c, 0, {"on", "off"}, (c.name + " on|off").c_str()); }
+// Every command: its name, its usage, how many words it takes after its name, and its check.
+// The handlers are attached by the command families (CommandTable::setHandler).
+struct Words {
+    std::string_view name;
+    const char* usage;
+    std::size_t minWords, maxWords;
+    void (*check)(const Command&, const char*) = nullptr;
+};
 
-constexpr Entry kCommands[] = {
+constexpr Words kCommands[] = {
     // The device's settings.
     {"screen", "screen W H [SCALE]", 2, 3, screen},
     {"clock", "clock ISO8601", 1, 1, clock},
-    {"companion", "companion absent|disabled|enabled", 1, 1,
-     [](const Command& c) {
-         oneOf(c, 0, {"absent", "disabled", "enabled"}, "companion absent|disabled|enabled");
-     }},
+    {"companion", "companion absent|disabled|enabled", 1, 1, companionMode},
     {"seed", "seed N", 1, 1, firstIsWholeNumber},
     {"autolock", "autolock SECONDS|never", 1, 1, autolock},
     {"loglines", "loglines N", 1, 1, logLines},
-    {"idiom", "idiom phone|pad", 1, 1,
-     [](const Command& c) { oneOf(c, 0, {"phone", "pad"}, "idiom phone|pad"); }},
+    {"idiom", "idiom phone|pad", 1, 1, idiom},
     {"wallpaper", "wallpaper PATH | wallpaper color R G B", 1, 4, wallpaper},
     {"mic", "mic tone|noise|silence|levels|file|device ...", 1, kAny, mic},
     {"mic-demo", "mic-demo [SECONDS]", 0, 1, micDemo},
@@ -198,12 +190,11 @@ constexpr Entry kCommands[] = {
     {"install", "install PKG.deb | install FOLDER", 1, 1},
     {"remove", "remove PACKAGE", 1, 1},
     {"ls", "ls DEVICE-PATH", 1, 1},
-    {"disk", "disk ok|full|readonly|free BYTES|kill-at N", 1, 2, diskWords},
+    {"disk", "disk ok|full|readonly|free BYTES|kill-at N", 1, 2, disk},
     // The host's life.
     {"boot", "boot", 0, 0},
     {"respring", "respring", 0, 0},
-    {"wait", "wait 1.5s | 200ms | N ticks", 1, 2,
-     [](const Command& c) { lastDuration(c, 0, "wait 1.5s | 200ms | N ticks"); }},
+    {"wait", "wait 1.5s | 200ms | N ticks", 1, 2, duration},
     {"display", "display on|off", 1, 1, onOff},
     {"lockbutton", "lockbutton", 0, 0},
     {"home", "home", 0, 0},
@@ -214,17 +205,9 @@ constexpr Entry kCommands[] = {
     {"music", "music on|off", 1, 1, onOff},
     // The finger.
     {"touch", "touch down|move X Y | touch up", 1, 3, touch},
-    {"press", "press X Y DURATION", 3, 3,
-     [](const Command& c) {
-         numbers(c, 0, 2);
-         lastDuration(c, 2, "press X Y DURATION");
-     }},
+    {"press", "press X Y DURATION", 3, 3, press},
     {"tap", "tap X Y", 2, 2, twoNumbers},
-    {"drag", "drag X1 Y1 X2 Y2 DURATION", 5, 5,
-     [](const Command& c) {
-         numbers(c, 0, 4);
-         lastDuration(c, 4, "drag X1 Y1 X2 Y2 DURATION");
-     }},
+    {"drag", "drag X1 Y1 X2 Y2 DURATION", 5, 5, drag},
     {"touch-cancel", "touch-cancel", 0, 0},
     // Alerts, tables, pickers and sheets on the screen.
     {"alert-type", "alert-type TEXT", 0, kAny},
@@ -233,8 +216,7 @@ constexpr Entry kCommands[] = {
     {"tap-button", "tap-button TITLE", 1, 1},
     {"row-select", "row-select N", 1, 1, firstIsWholeNumber},
     {"row-delete", "row-delete N", 1, 1, firstIsWholeNumber},
-    {"toolbar", "toolbar share|play|edit", 1, 1,
-     [](const Command& c) { oneOf(c, 0, {"share", "play", "edit"}, "toolbar share|play|edit"); }},
+    {"toolbar", "toolbar share|play|edit", 1, 1, toolbarItem},
     {"share", "share ACTION", 1, 1},
     {"settings", "settings open|close|set ID VALUE|tap ID|back|scroll POINTS", 1, 3, settings},
     // What the phone shows, written out.
@@ -265,15 +247,43 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
     return row[b.size()];
 }
 
-const Entry* find(std::string_view name) {
-    for (const Entry& e : kCommands)
+} // namespace
+
+CommandTable::CommandTable() {
+    entries_.reserve(std::size(kCommands));
+    for (const Words& w : kCommands)
+        entries_.push_back({w.name, w.usage, w.minWords, w.maxWords, w.check, {}});
+}
+
+void CommandTable::setHandler(std::string_view name, CommandHandler run) {
+    for (CommandEntry& e : entries_)
+        if (e.name == name) {
+            e.run = std::move(run);
+            return;
+        }
+    throw std::logic_error("the command table has no entry '" + std::string(name) + "'");
+}
+
+const CommandEntry* CommandTable::find(std::string_view name) const {
+    for (const CommandEntry& e : entries_)
         if (e.name == name) return &e;
     return nullptr;
 }
 
-} // namespace
+const CommandEntry& CommandTable::check(const Command& command) const {
+    const CommandEntry* entry = find(command.name);
+    if (!entry) throw command.error(unknownCommandMessage(command.name));
+    command.expectWords(entry->minWords, entry->maxWords, entry->usage);
+    if (entry->checkWords) entry->checkWords(command, entry->usage);
+    return *entry;
+}
 
-bool isCommandName(std::string_view name) { return find(name) != nullptr; }
+const CommandTable& commandTable() {
+    static const CommandTable table;
+    return table;
+}
+
+bool isCommandName(std::string_view name) { return commandTable().find(name) != nullptr; }
 
 std::string nearestChoice(std::string_view name, const std::vector<std::string>& choices) {
     std::string best;
@@ -291,8 +301,8 @@ std::string nearestChoice(std::string_view name, const std::vector<std::string>&
 std::string unknownCommandMessage(const std::string& name) {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all;
-        for (const Entry& e : kCommands)
-            all.emplace_back(e.name);
+        for (const Words& w : kCommands)
+            all.emplace_back(w.name);
         return all;
     }();
     const std::string best = nearestChoice(name, names);
@@ -301,15 +311,24 @@ std::string unknownCommandMessage(const std::string& name) {
            "; the commands are listed in ondaline-sim(1)";
 }
 
-void checkSyntax(const Command& command) {
-    const Entry* entry = find(command.name);
-    if (!entry) throw command.error(unknownCommandMessage(command.name));
-    command.expectWords(entry->minWords, entry->maxWords, entry->usage);
-    if (entry->words) entry->words(command);
-}
+void checkSyntax(const Command& command) { (void)commandTable().check(command); }
 
 void checkSyntax(const std::vector<Command>& script) {
     for (const Command& c : script) checkSyntax(c);
+}
+
+std::optional<LevelStepWord> parseLevelStep(const std::string& w) {
+    const auto colon = w.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    char* e1 = nullptr;
+    char* e2 = nullptr;
+    const double secs = std::strtod(w.c_str(), &e1);
+    const double db = std::strtod(w.c_str() + colon + 1, &e2);
+    if (e1 != w.c_str() + colon || e1 == w.c_str() || *e2 != '\0' ||
+        e2 == w.c_str() + colon + 1 || !(secs >= 0) || !std::isfinite(db) ||
+        secs > kLongestDuration)
+        return std::nullopt;
+    return LevelStepWord{secs, db};
 }
 
 std::optional<double> parseIso8601(const std::string& s) {

@@ -25,7 +25,7 @@ void ContactSheet::clear() {
     labels_.clear();
 }
 
-render::Status ContactSheet::add(const std::string& label, const render::Renderer& frame) {
+foundation::Status ContactSheet::add(const std::string& label, const render::Renderer& frame) {
     if (frame.surface() == nullptr) return Error{"contact sheet: nothing has been drawn yet"};
     const int w = std::max(1, static_cast<int>(frame.pixelWidth() * kShrink));
     const int h = std::max(1, static_cast<int>(frame.pixelHeight() * kShrink));
@@ -45,7 +45,7 @@ render::Status ContactSheet::add(const std::string& label, const render::Rendere
     return {};
 }
 
-render::Status ContactSheet::writePng(const std::string& path, int columns) const {
+foundation::Status ContactSheet::writePng(const std::string& path, int columns) const {
     if (cells_.empty()) return Error{"contact sheet: no frames were added"};
     columns = std::clamp(columns, 1, static_cast<int>(cells_.size()));
     const int rows = (static_cast<int>(cells_.size()) + columns - 1) / columns;
@@ -76,7 +76,7 @@ render::Status ContactSheet::writePng(const std::string& path, int columns) cons
         cairo_show_text(cr, labels_[i].c_str());
     }
     cairo_destroy(cr);
-    render::Status written = render::writeSurfacePng(sheet, path);
+    foundation::Status written = render::writeSurfacePng(sheet, path);
     cairo_surface_destroy(sheet);
     if (!written) return Error{"contact sheet: " + written.error()};
     return {};

@@ -22,12 +22,12 @@ public:
     ContactSheet& operator=(const ContactSheet&) = delete;
 
     // Copies the renderer's current frame under `label`; fails when it has drawn nothing.
-    render::Status add(const std::string& label, const render::Renderer& frame);
+    foundation::Status add(const std::string& label, const render::Renderer& frame);
     [[nodiscard]] std::size_t size() const { return cells_.size(); }
     [[nodiscard]] const std::vector<std::string>& labels() const { return labels_; }
 
     // Writes the grid, `columns` frames a row, as a PNG; fails when the sheet is empty.
-    [[nodiscard]] render::Status writePng(const std::string& path, int columns = 4) const;
+    [[nodiscard]] foundation::Status writePng(const std::string& path, int columns = 4) const;
     void clear();
 
 private:

@@ -99,9 +99,7 @@ std::size_t DemoMusic::read(float* out, std::size_t n) {
 
 void installDemoCommands(Simulator& simulator) {
     simulator.addCommand("mic-demo", [](Simulator&, const Command& c) {
-        c.expectWords(0, 1, "mic-demo [SECONDS]");
         const double seconds = c.size() == 1 ? c.number(0) : 40;
-        if (seconds < 1) throw c.error("the demo music must last at least 1 s");
         audio::AudioDevice::shared().microphone().setSource(std::make_unique<DemoMusic>(seconds),
                                                             "demo music " + c.rest(0));
     });

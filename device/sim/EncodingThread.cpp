@@ -30,7 +30,7 @@ EncodingThread::~EncodingThread() {
         av_frame_free(&item.picture);
 }
 
-audio::Status EncodingThread::push(Item item) {
+foundation::Status EncodingThread::push(Item item) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!status_) {
@@ -44,7 +44,7 @@ audio::Status EncodingThread::push(Item item) {
     return {};
 }
 
-audio::Status EncodingThread::writeFrame(const AVFrame* picture) {
+foundation::Status EncodingThread::writeFrame(const AVFrame* picture) {
     {
         std::unique_lock<std::mutex> lock(mutex_);
         changed_.wait(lock, [this] { return !status_ || picturesOut_ < kMaxPictures; });
@@ -55,18 +55,18 @@ audio::Status EncodingThread::writeFrame(const AVFrame* picture) {
     if (reference == nullptr) {
         std::lock_guard<std::mutex> lock(mutex_);
         --picturesOut_;
-        return audio::Error{"video " + encoder_->path() + ": out of memory"};
+        return foundation::Error{"video " + encoder_->path() + ": out of memory"};
     }
     ++frames_;
     return push(Item{Item::Kind::Picture, reference, {}});
 }
 
-audio::Status EncodingThread::writeAudio(const float* samples, std::size_t count) {
+foundation::Status EncodingThread::writeAudio(const float* samples, std::size_t count) {
     return push(Item{Item::Kind::Audio, nullptr, std::vector<float>(samples, samples + count)});
 }
 
-audio::Status EncodingThread::finish() {
-    if (audio::Status s = push(Item{Item::Kind::Finish, nullptr, {}}); !s) return s;
+foundation::Status EncodingThread::finish() {
+    if (foundation::Status s = push(Item{Item::Kind::Finish, nullptr, {}}); !s) return s;
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return finished_ || !status_; });
     return status_;
@@ -90,7 +90,7 @@ void EncodingThread::run(std::deque<Item>& queue, bool sound) {
             queue.pop_front();
             if (sound) soundBusy_ = true;
         }
-        audio::Status s;
+        foundation::Status s;
         switch (item.kind) {
         case Item::Kind::Picture:
             s = encoder_->writeFrame(item.picture);

@@ -32,10 +32,10 @@ public:
 
     // Queues a reference to a yuv420p picture of the encoder's size (the same one again for a
     // screen that did not change).
-    audio::Status writeFrame(const AVFrame* picture);
-    audio::Status writeAudio(const float* samples, std::size_t count);
+    foundation::Status writeFrame(const AVFrame* picture);
+    foundation::Status writeAudio(const float* samples, std::size_t count);
     // Waits for everything queued, then completes the file.
-    audio::Status finish();
+    foundation::Status finish();
 
     [[nodiscard]] std::int64_t frames() const { return frames_; } // frames queued so far
     [[nodiscard]] int width() const { return width_; }
@@ -48,7 +48,7 @@ private:
         std::vector<float> samples;
     };
     void run(std::deque<Item>& queue, bool sound);
-    audio::Status push(Item item);
+    foundation::Status push(Item item);
 
     std::unique_ptr<VideoEncoder> encoder_;
     int width_, height_;
@@ -62,7 +62,7 @@ private:
     int picturesOut_ = 0; // pictures queued or being encoded
     bool stopping_ = false;
     bool finished_ = false; // the worker ran the Finish item
-    audio::Status status_;  // the first failure
+    foundation::Status status_; // the first failure
     std::thread videoWorker_, audioWorker_;
 };
 

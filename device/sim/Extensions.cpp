@@ -8,15 +8,16 @@ namespace sim {
 void installVideoCommands(Simulator& simulator); // Studio.h: video, caption, sheet
 void installDemoCommands(Simulator& simulator);  // DemoMusic.h: mic-demo
 void installMemoCommands(Simulator& simulator);  // MemoCommands.cpp: alerts, tables, share
+void installFileCommands(Simulator& simulator);  // FileCommands.cpp: ls, get, put, rm
 void installSettingsCommands(Simulator& simulator); // SettingsCommands.cpp: the Settings app
 void installDiskCommands(Simulator& simulator);     // DiskCommands.cpp: the simulated disk
 void installPackageCommands(Simulator& simulator);  // PackageCommands.cpp: remove, the database
 
 void installExtensions(Simulator& simulator) {
-    (void)simulator;
     installVideoCommands(simulator);
     installDemoCommands(simulator);
     installMemoCommands(simulator);
+    installFileCommands(simulator);
     installSettingsCommands(simulator);
     installDiskCommands(simulator);
     installPackageCommands(simulator);

@@ -5,7 +5,8 @@ namespace sim {
 
 class Simulator;
 
-// Registers every extra command family (memos, settings, video) with `simulator`.
+// Attaches the handlers of every other command family (memos, files, settings, video, disk,
+// packages) to the simulator's command table.
 void installExtensions(Simulator& simulator);
 
 } // namespace sim

@@ -6,7 +6,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "platform/audio/engine/FfmpegSupport.h"
+#include "platform/media/FfmpegSupport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,8 +15,8 @@ extern "C" {
 
 namespace sim {
 
-using audio::Error;
-using audio::Status;
+using foundation::Error;
+using foundation::Status;
 
 namespace {
 
@@ -58,7 +58,8 @@ void copyRect(AVFrame* to, const AVFrame* from, const render::PixelRect& r) {
 
 } // namespace
 
-audio::Expected<std::unique_ptr<FrameConverter>> FrameConverter::create(int width, int height) {
+foundation::Expected<std::unique_ptr<FrameConverter>> FrameConverter::create(int width,
+                                                                             int height) {
     std::unique_ptr<FrameConverter> c(new FrameConverter(width, height));
     c->conversions_.assign(std::size_t(width / kBlock) + 1, nullptr);
     if (c->conversionFor(width) == nullptr) return Error{"cannot set up the colour conversion"};
@@ -137,7 +138,7 @@ Status FrameConverter::writablePicture(bool whole) {
                         copyRect(next.frame, current_.frame, r);
         } else if (int rc = av_frame_copy(next.frame, current_.frame); rc < 0) {
             spares_.push_back(next);
-            return Error{"cannot copy a picture: " + audio::ffmpeg::errorText(rc)};
+            return Error{"cannot copy a picture: " + media::ffmpeg::errorText(rc)};
         }
     }
     if (current_.frame != nullptr) spares_.push_back(current_);
@@ -200,7 +201,7 @@ Status FrameConverter::update(const render::Renderer& frame, bool whole) {
         history_.clear();
         for (Picture& p : spares_)
             p.version = 0;
-        return Error{"cannot convert a frame: " + audio::ffmpeg::errorText(rc)};
+        return Error{"cannot convert a frame: " + media::ffmpeg::errorText(rc)};
     }
     ++version_;
     current_.version = version_;

@@ -15,7 +15,7 @@
 #pragma once
 
 #include "device/render/Renderer.h"
-#include "platform/audio/engine/Expected.h"
+#include "platform/foundation/Expected.h"
 
 #include <cstdint>
 #include <deque>
@@ -31,7 +31,7 @@ class FrameConverter {
 public:
     // `width` × `height` is the encoded size (even); frames may be larger (the last column or
     // row of an odd size is dropped).
-    static audio::Expected<std::unique_ptr<FrameConverter>> create(int width, int height);
+    static foundation::Expected<std::unique_ptr<FrameConverter>> create(int width, int height);
     ~FrameConverter();
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
@@ -39,7 +39,7 @@ public:
     // Brings the picture up to date with the renderer's frame, converting what the renders since
     // the last update changed (Renderer::damageSince), or the whole frame the first time, when
     // `whole` is set and when the renderer no longer remembers that far back.
-    audio::Status update(const render::Renderer& frame, bool whole = false);
+    foundation::Status update(const render::Renderer& frame, bool whole = false);
     // The current picture; hand the encoder a reference of its own (av_frame_ref).
     [[nodiscard]] const AVFrame* picture() const { return current_.frame; }
     // Pixels converted by the last update (for the tests).
@@ -51,7 +51,7 @@ private:
         std::uint64_t version = 0; // the update it shows; 0: nothing yet
     };
     FrameConverter(int width, int height) : width_(width), height_(height) {}
-    audio::Status writablePicture(bool whole);
+    foundation::Status writablePicture(bool whole);
     SwsContext* conversionFor(int width);
     std::vector<render::PixelRect> rectanglesOf(const std::vector<render::PixelRect>& damage) const;
 

@@ -1,5 +1,6 @@
 #include "device/sim/HostFiles.h"
 
+#include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/FileIO.h"
 
 #include <cstring>
@@ -81,6 +82,18 @@ void writeHostFile(const Command& c, const std::filesystem::path& path,
         throw c.error("cannot write '" + path.string() +
                       "': " + (error ? std::strerror(error) : "write error") +
                       "; a file already there is left as it was");
+}
+
+void copyIntoDevice(const Command& c, const std::string& hostFile, const std::string& phonePath) {
+    const std::string unchanged = "the device's " + phonePath + " is unchanged";
+    const std::vector<std::uint8_t> bytes = readHostFile(c, hostFile, unchanged);
+    const auto target = foundation::DeviceRoot::resolve(phonePath);
+    std::error_code ec;
+    std::filesystem::create_directories(target.parent_path(), ec);
+    int error = 0;
+    if (!foundation::file::write(target, bytes, true, &error))
+        throw c.error("cannot copy '" + hostFile + "' to the device's " + phonePath + ": " +
+                      std::strerror(error) + "; " + unchanged);
 }
 
 } // namespace sim

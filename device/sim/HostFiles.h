@@ -1,5 +1,6 @@
 // The simulator's own reads and writes of host files, for the script commands that take a host
-// path (wallpaper, mic file, put, pref-file, get, dump, snapshot, sheet write).
+// path (wallpaper, mic file, put, pref-file, get, dump, snapshot, sheet write), and the copy of
+// a host file into the device.
 //
 // Reading takes only a regular file: a folder, a FIFO (which would block for ever) or a device is
 // refused with a message that says so. Writing goes through a temporary name beside the target
@@ -36,5 +37,10 @@ void makeParentFolders(const Command& c, const std::filesystem::path& path);
 // Writes the bytes as the whole file `path` (see the header comment), making its folder first.
 void writeHostFile(const Command& c, const std::filesystem::path& path,
                    std::span<const std::uint8_t> bytes);
+
+// Copies the host file `hostFile` into the device as the file `phonePath`, whole, under a
+// temporary name and renamed, making its folder first; a failure leaves the device's file as it
+// was and says so.
+void copyIntoDevice(const Command& c, const std::string& hostFile, const std::string& phonePath);
 
 } // namespace sim

@@ -78,18 +78,13 @@ private:
 };
 
 void LiveSession::installCommands() {
-    simulator_.addCommand("quit", [this](Simulator&, const Command& c) {
-        c.expectWords(0, 0, "quit");
-        quit_ = true;
-    });
-    simulator_.addCommand("help", [this](Simulator&, const Command& c) {
-        c.expectWords(0, 0, "help");
+    simulator_.addCommand("quit", [this](Simulator&, const Command&) { quit_ = true; });
+    simulator_.addCommand("help", [this](Simulator&, const Command&) {
         help_ = !help_;
         overlayChanged_ = true;
         if (!window_) std::cout << keyHelpText() << std::flush;
     });
     simulator_.addCommand("key", [this](Simulator& sim, const Command& c) {
-        c.expectWords(1, 1, "key NAME (a key of the window: v, f, c, l, h, u, k, left, right, ...)");
         auto action = keyAction(c.text(0), sim.host(), readPaneChoices(sim.settings()));
         if (!action) throw c.error("unknown key '" + c.text(0) + "': press ? for the keys");
         act(*action);
@@ -147,7 +142,7 @@ void LiveSession::act(const KeyAction& action) {
         break;
     case Kind::Snapshot: {
         const std::string name = freshName(".png");
-        if (render::Status s = studio_.frame().writePng(name); !s.ok())
+        if (foundation::Status s = studio_.frame().writePng(name); !s.ok())
             std::cerr << "snapshot: " << s.error() << '\n';
         else
             std::cout << "snapshot " << name << std::endl;
@@ -331,7 +326,7 @@ void LiveSession::drawFrame() {
     render::Scene scene = studio_.scene();
     if (hint) scene.roots.push_back(hintBand(hint_, scene.size));
     if (help_) scene.roots.push_back(keyHelpPanel(scene.size));
-    render::Status s = studio_.renderer().render(scene);
+    foundation::Status s = studio_.renderer().render(scene);
     (void)s; // a wallpaper that cannot be read is drawn as its colour
     if (window_) window_->show(studio_.renderer());
 }
@@ -407,7 +402,7 @@ int LiveSession::loop(double seconds) {
             }
         }
     }
-    if (audio::Status s = studio_.finish(); !s) {
+    if (foundation::Status s = studio_.finish(); !s) {
         std::cerr << s.error() << '\n';
         return 1;
     }
@@ -476,9 +471,9 @@ int runLive(const LiveOptions& options) {
 
     Simulator simulator({root.path(), options.addon, true, options.package, options.layout});
     installExtensions(simulator);
-    Studio* studio = Studio::current();
-    studio->setProgress(false);
-    LiveSession session(simulator, *studio, window.get(), options.fps);
+    Studio& studio = simulator.studio();
+    studio.setProgress(false);
+    LiveSession session(simulator, studio, window.get(), options.fps);
     session.installCommands();
     NSRunLoop::mainRunLoop()->useSystemClock();
     // The speaker: played memos are heard. A machine without an output device stays silent,
@@ -502,12 +497,12 @@ int runLive(const LiveOptions& options) {
                 if (auto at = message.find(word); at != std::string::npos)
                     message.insert(at + word.find("mic"), "--");
         std::cerr << message << " (exit 1)\n";
-        studio->abandon();
+        studio.abandon();
         return 1;
     } catch (const ScriptError& e) {
         std::cerr << e.what()
                   << "\nondaline-sim window: the startup script stopped there (exit 2)\n";
-        studio->abandon();
+        studio.abandon();
         return 2;
     }
     if (!noSpeaker.empty())

@@ -15,21 +15,16 @@
 //   toolbar share|play|edit presses that item of the expanded row's toolbar
 //   share ACTION            performs an activity of the share sheet on screen ("Save to Files")
 //   touch-cancel            the platform cancels the finger that is down (an incoming call)
-//   ls DEVICE-PATH          writes the names in a folder of the device to the log
-//   get DEVICE-PATH HOST-PATH  copies a file out of the device (the reverse of `put`)
 // The dump gains `alerts` (title, message, buttons in index order, the first field's text),
 // `sheets`, `tables` and `pickers`, and richer `players` and `recorders`; text that is not UTF-8
 // (a memo named by a file name in another encoding) shows as U+FFFD.
-#include "device/sim/HostFiles.h"
 #include "device/sim/Simulator.h"
 #include "device/springboard/TextLimit.h"
 #include "platform/audio/AudioDevice.h"
-#include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/Foundation.h"
 #include "platform/ui/UIKit.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 
 namespace sim {
@@ -154,7 +149,6 @@ void alertType(Simulator& s, const Command& c) {
 }
 
 void alertTap(Simulator& s, const Command& c) {
-    c.expectWords(1, 1, "alert-tap TITLE");
     UIAlertView* alert = topmostAlert(c);
     for (std::int64_t i = 0; i < alert->numberOfButtons(); ++i) {
         if (alert->buttonTitleAtIndex(i) != c.text(0)) continue;
@@ -168,7 +162,6 @@ void alertTap(Simulator& s, const Command& c) {
 }
 
 void picker(Simulator& s, const Command& c) {
-    c.expectWords(2, 2, "picker COMPONENT ROW");
     auto pickers = shownViewsOf<UIPickerView>();
     if (pickers.empty()) throw c.error("no picker is showing");
     UIPickerView* p = pickers.back();
@@ -179,7 +172,6 @@ void picker(Simulator& s, const Command& c) {
 }
 
 void tapButton(Simulator& s, const Command& c) {
-    c.expectWords(1, 1, "tap-button TITLE");
     UIButton* button = nullptr;
     for (UIButton* b : shownViewsOf<UIButton>())
         if (b->currentTitle() == c.text(0)) button = b;
@@ -190,7 +182,6 @@ void tapButton(Simulator& s, const Command& c) {
 }
 
 void rowSelect(Simulator& s, const Command& c) {
-    c.expectWords(1, 1, "row-select N");
     UITableView* table = shownTable(c);
     Ref<NSIndexPath> path = rowPath(c, table);
     Ref<UITableViewCell> row(table->cellForRowAtIndexPath(path));
@@ -200,7 +191,6 @@ void rowSelect(Simulator& s, const Command& c) {
 }
 
 void rowDelete(Simulator& s, const Command& c) {
-    c.expectWords(1, 1, "row-delete N");
     UITableView* table = shownTable(c);
     Ref<NSIndexPath> path = rowPath(c, table);
     touchScreen(s, c);
@@ -222,17 +212,14 @@ UIToolbar* toolbarIn(UIView* view) {
 
 // The toolbar is pressed only where it shows: inside its row, which clips it unless expanded.
 void toolbar(Simulator& s, const Command& c) {
-    c.expectWords(1, 1, "toolbar share|play|edit");
     const std::string& which = c.text(0);
     std::int64_t kind = 0;
     if (which == "share")
         kind = UIBarButtonSystemItemAction;
     else if (which == "play")
         kind = UIBarButtonSystemItemPlay;
-    else if (which == "edit")
+    else // edit
         kind = UIBarButtonSystemItemEdit;
-    else
-        throw c.error("usage: toolbar share|play|edit");
     UITableView* table = shownTable(c);
     Ref<NSIndexPath> selected = table->indexPathForSelectedRow();
     UITableViewCell* row = selected ? table->cellForRowAtIndexPath(selected) : nullptr;
@@ -257,7 +244,6 @@ void toolbar(Simulator& s, const Command& c) {
 }
 
 void share(Simulator& s, const Command& c) {
-    c.expectWords(1, 1, "share ACTION");
     auto sheets = UIActivityViewController::visibleSheets();
     if (sheets.empty()) throw c.error("no share sheet is showing");
     Ref<UIActivityViewController> sheet = sheets.back();
@@ -273,35 +259,9 @@ void share(Simulator& s, const Command& c) {
 }
 
 void touchCancel(Simulator& s, const Command& c) {
-    c.expectWords(0, 0, "touch-cancel");
     UITouch* finger = UIWindow::screenTouch();
     if (!finger) throw c.error("no finger is down");
     s.host().touch(UITouchPhaseCancelled, finger->locationInView(nullptr));
-}
-
-void ls(Simulator&, const Command& c) {
-    c.expectWords(1, 1, "ls DEVICE-PATH");
-    const std::filesystem::path folder = foundation::DeviceRoot::resolve(c.text(0));
-    std::error_code ec;
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    foundation::SystemLog::shared().write(
-        "ls " + c.text(0) + ": " +
-        (ec ? "no such folder" : json(names).dump(-1, ' ', false, json::error_handler_t::replace)));
-}
-
-void get(Simulator& sim, const Command& c) {
-    c.expectWords(2, 2, "get DEVICE-PATH HOST-PATH");
-    const std::string device = foundation::DeviceRoot::resolve(c.text(0)).string();
-    std::error_code ec;
-    if (!std::filesystem::exists(device, ec))
-        throw c.error("the device has no file " + c.text(0) + "; nothing was copied out of it");
-    const std::vector<std::uint8_t> bytes =
-        readHostFile(c, device, "nothing was copied out of the device");
-    writeHostFile(c, c.text(1), bytes);
-    sim.noteOutput("copy of " + c.text(0) + " at", c.text(1));
 }
 
 // ---- The dump ----
@@ -421,8 +381,6 @@ void installMemoCommands(Simulator& simulator) {
     simulator.addCommand("toolbar", toolbar);
     simulator.addCommand("share", share);
     simulator.addCommand("touch-cancel", touchCancel);
-    simulator.addCommand("ls", ls);
-    simulator.addCommand("get", get);
     simulator.addStateContributor(contribute);
 }
 

@@ -136,7 +136,6 @@ int packagesSubcommand(const std::string& root, const std::string& layoutName) {
 
 void installPackageCommands(Simulator& simulator) {
     simulator.addCommand("remove", [](Simulator& sim, const Command& c) {
-        c.expectWords(1, 1, "remove PACKAGE");
         springboard::RemovedPackage removed;
         if (auto status = springboard::removePackage(c.text(0), sim.deviceTree(), &removed);
             !status.ok())

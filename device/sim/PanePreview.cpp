@@ -102,7 +102,7 @@ int runPanePreview(const PanePreviewOptions& options) {
     settings_app::SettingsApp app;
     UIScreen::mainScreen()->setScale(scale);
     UIScreen::mainScreen()->setBounds(CGRectMake(0, 0, width, height));
-    springboard::Status shown = app.preview(options.path);
+    foundation::Status shown = app.preview(options.path);
     // A list longer than the screen: the screen, the window and the list grow to the whole list.
     if (shown.ok() && app.scrollRange() > 0) {
         height = std::min(16384.0, std::ceil(height + app.scrollRange()));
@@ -128,7 +128,7 @@ int runPanePreview(const PanePreviewOptions& options) {
         scene.wallpaper.colour = render::Rgba{0.94, 0.94, 0.96, 1};
         render::appendViewTree(app.window(), scene.roots);
         render::Renderer renderer;
-        springboard::Status drawn = renderer.render(scene);
+        foundation::Status drawn = renderer.render(scene);
         if (drawn.ok()) drawn = renderer.writePng(out);
         if (!drawn.ok()) {
             std::cerr << "ondaline-sim pane: " << drawn.error() << '\n';

@@ -77,18 +77,18 @@ int runSession(ScriptReader& script, const SessionOptions& options) {
     Simulator simulator(
         {root.path(), options.addon, options.quiet, options.package, options.layout});
     installExtensions(simulator);
-    Studio* studio = Studio::current();
+    Studio& studio = simulator.studio();
     int signal = 0;
     try {
-        if (studio) studio->planVideoLengths(script);
+        studio.planVideoLengths(script);
         simulator.run(script);
     } catch (const SetupError& e) {
         std::cerr << e.what() << "\nondaline-sim: the device could not be set up (exit 1)\n";
-        if (studio) studio->abandon();
+        studio.abandon();
         return 1;
     } catch (const ScriptError& e) {
         std::cerr << e.what() << "\nondaline-sim: the script stopped there (exit 2)\n";
-        if (studio) studio->abandon();
+        studio.abandon();
         return 2;
     } catch (const Interrupted& e) { // ends as the script's end would: files completed
         signal = e.signal;
@@ -98,17 +98,15 @@ int runSession(ScriptReader& script, const SessionOptions& options) {
                   << "; what it recorded is completed (exit "
                   << exitStatusForSignal(signal) << ")\n";
     }
-    if (studio) {
-        const std::string video = studio->video() ? studio->video()->path() : "";
-        if (audio::Status s = studio->finish(); !s) {
-            const std::string& last = simulator.lastCommand();
-            const std::string where = last.empty() ? "" : last + ": ";
-            std::cerr << where << "completing the video at the end of the script: " << s.error()
-                      << "\nondaline-sim: the script stopped there (exit 2)\n";
-            return 2;
-        }
-        if (!video.empty()) simulator.noteOutput("video", video);
+    const std::string video = studio.video() ? studio.video()->path() : "";
+    if (foundation::Status s = studio.finish(); !s) {
+        const std::string& last = simulator.lastCommand();
+        const std::string where = last.empty() ? "" : last + ": ";
+        std::cerr << where << "completing the video at the end of the script: " << s.error()
+                  << "\nondaline-sim: the script stopped there (exit 2)\n";
+        return 2;
     }
+    if (!video.empty()) simulator.noteOutput("video", video);
     if (!options.quiet && options.listOutputs)
         for (const std::string& line : simulator.outputs())
             std::cout << "wrote " << line << '\n';

@@ -1,8 +1,10 @@
 // Script commands for the Settings app and its Ondaline pane:
-//   settings open [LABEL]    open the entry LABEL (default "Ondaline") of the Settings app's list:
-//                            its bundle's executable and principal class, as the phone does
+//   settings open            open the "Ondaline" entry of the Settings app's list: its bundle's
+//                            executable and principal class, as the phone does
 //   settings set ID VALUE    a switch (on/off), list (value or title) or slider (number) by
-//   identifier settings tap ID          a button or link cell settings close
+//                            identifier
+//   settings tap ID          a button or link cell
+//   settings close
 //   settings back            close a help page or a list's entries (a tap on a list cell opens
 //                            them; a tap on an entry's title chooses it)
 //   settings scroll POINTS|top|bottom
@@ -18,7 +20,7 @@ namespace sim {
 
 namespace {
 
-void check(const Command& c, const springboard::Status& status) {
+void check(const Command& c, const foundation::Status& status) {
     if (!status.ok()) throw c.error(status.error());
 }
 
@@ -27,34 +29,24 @@ void check(const Command& c, const springboard::Status& status) {
 void installSettingsCommands(Simulator& simulator) {
     SettingsFamily* family = &simulator.settings();
     simulator.addCommand("settings", [family](Simulator&, const Command& c) {
-        if (c.size() == 0)
-            throw c.error("usage: settings open|close|set ID VALUE|tap ID|back|scroll POINTS");
         const std::string& verb = c.text(0);
         if (verb == "open") {
-            c.expectWords(1, 2, "settings open [LABEL]");
-            check(c, family->app.openEntry(c.size() == 2 ? c.text(1) : "Ondaline"));
+            check(c, family->app.openEntry("Ondaline"));
         } else if (verb == "close") {
-            c.expectWords(1, 1, "settings close");
             check(c, family->app.close());
         } else if (verb == "set") {
-            c.expectWords(3, 3, "settings set ID VALUE");
             check(c, family->app.set(c.text(1), c.text(2)));
         } else if (verb == "tap") {
-            c.expectWords(2, 2, "settings tap ID");
             check(c, family->app.tap(c.text(1)));
         } else if (verb == "back") {
-            c.expectWords(1, 1, "settings back");
             if (!family->app.isOpen()) throw c.error("the Settings app shows no pane");
             family->app.back();
-        } else if (verb == "scroll") {
-            c.expectWords(2, 2, "settings scroll POINTS|top|bottom");
+        } else { // scroll
             const std::string& by = c.text(1);
             const double points = by == "top"      ? -family->app.scrollOffset()
                                   : by == "bottom" ? family->app.scrollRange()
                                                    : c.number(1);
             check(c, family->app.scroll(points));
-        } else {
-            throw c.error("usage: settings open|close|set ID VALUE|tap ID|back|scroll POINTS");
         }
     });
     simulator.addAfterCommand([family](Simulator&) { (void)family->commands.runQueued(); });

@@ -12,8 +12,8 @@
 
 namespace sim {
 
-using springboard::Error;
-using springboard::Status;
+using foundation::Error;
+using foundation::Status;
 
 namespace {
 // Where the Settings app's navigation bar ends (below the status bar).

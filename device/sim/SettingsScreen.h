@@ -28,17 +28,17 @@ public:
 
     // Opens the Settings entry "Ondaline" that the installed package put in the device root (or
     // the bundle `bundle`); the message says why it could not.
-    springboard::Status open(const std::string& bundle = "");
+    foundation::Status open(const std::string& bundle = "");
     void close();
     [[nodiscard]] bool isOpen() const { return app_->isOpen(); }
 
     // A click at a point of the screen; the message says what could not be done.
-    springboard::Status click(CGPoint point);
+    foundation::Status click(CGPoint point);
     // The mouse as a finger on the list: a press and release that stay within a few points of
     // each other is a click (at the press); a drag scrolls the list with the pointer.
     void pointerDown(CGPoint point);
     void pointerMoved(CGPoint point);
-    springboard::Status pointerUp(CGPoint point);
+    foundation::Status pointerUp(CGPoint point);
     // The wheel scrolls the list, a few rows a notch (rows positive: away from the user, up).
     void wheel(int rows);
     // Back: closes a help page or a list's entries, else the app.

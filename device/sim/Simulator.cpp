@@ -8,6 +8,7 @@
 #include "device/sim/Signals.h"
 #include "device/sim/SettingsKeys.h"
 #include "device/sim/StateDump.h"
+#include "device/sim/Studio.h"
 #include "device/springboard/DeviceFolders.h"
 #include "device/springboard/PackageInstall.h"
 #include "platform/audio/AudioDevice.h"
@@ -73,6 +74,7 @@ Simulator::Simulator(Options options) : options_(std::move(options)) {
     // Text is measured as the renderer draws it (a caret after a field's text).
     UIFont::setTextMeasurer(render::textAdvance);
     host_ = std::make_unique<springboard::Springboard>(config_);
+    studio_ = std::make_unique<Studio>(*this);
     addBuiltInCommands();
 }
 
@@ -116,23 +118,14 @@ void Simulator::noteOutput(const std::string& what, const std::string& path) {
     outputs_.push_back(what + " " + path);
 }
 
-// A host file copied into the device as a whole, under a temporary name and renamed.
-void Simulator::copyIntoDevice(const Command& c, const std::string& hostFile,
-                               const std::string& phonePath) {
-    const std::string unchanged = "the device's " + phonePath + " is unchanged";
-    const std::vector<std::uint8_t> bytes = readHostFile(c, hostFile, unchanged);
-    const auto target = hostPath(phonePath);
-    std::error_code ec;
-    std::filesystem::create_directories(target.parent_path(), ec);
-    int error = 0;
-    if (!foundation::file::write(target, bytes, true, &error))
-        throw c.error("cannot copy '" + hostFile + "' to the device's " + phonePath + ": " +
-                      std::strerror(error) + "; " + unchanged);
-}
-
 void Simulator::runCommand(const Command& c) {
     endIfSignalled();
-    execute(c);
+    const CommandEntry* entry = commands_.find(c.name); // there: its words were checked
+    if (!entry->run)
+        throw c.error("'" + c.name +
+                      "' is a command of the live window only (ondaline-sim window, its "
+                      "--script and its console); 'run' has no window");
+    entry->run(*this, c);
     for (auto& hook : afterCommand_) {
         try {
             hook(*this);
@@ -144,19 +137,19 @@ void Simulator::runCommand(const Command& c) {
 }
 
 void Simulator::run(const std::vector<Command>& script) {
-    checkSyntax(script);
+    for (const Command& c : script) (void)commands_.check(c);
     for (const Command& c : script) runCommand(c);
 }
 
 void Simulator::run(ScriptReader& script) {
     Command c;
-    while (script.next(c)) checkSyntax(c);
+    while (script.next(c)) (void)commands_.check(c);
     script.rewind();
     while (script.next(c)) runCommand(c);
 }
 
 void Simulator::addCommand(const std::string& name, CommandHandler handler) {
-    commands_[name] = std::move(handler);
+    commands_.setHandler(name, std::move(handler));
 }
 
 SettingsFamily& Simulator::settings() {
@@ -191,19 +184,7 @@ void Simulator::wait(double seconds) {
     }
 }
 
-void Simulator::execute(const Command& c) {
-    checkSyntax(c);
-    auto it = commands_.find(c.name);
-    if (it == commands_.end() && isCommandName(c.name))
-        throw c.error("'" + c.name +
-                      "' is a command of the live window only (ondaline-sim window, its "
-                      "--script and its console); 'run' has no window");
-    if (it == commands_.end()) throw c.error(unknownCommandMessage(c.name));
-    it->second(*this, c);
-}
-
-// The commands of the device itself, in the one table that the command families (memos,
-// settings, video) add theirs to.
+// The handlers of the device's own commands.
 void Simulator::addBuiltInCommands() {
     for (const char* name :
          {"screen", "clock", "companion", "seed", "autolock", "idiom", "loglines"})
@@ -216,7 +197,6 @@ void Simulator::addBuiltInCommands() {
             sim.host_->setWallpaperColor(c.number(1), c.number(2), c.number(3));
             return;
         }
-        c.expectWords(1, 1, "wallpaper PATH | wallpaper color R G B");
         const std::string unchanged = "the wallpaper is unchanged";
         if (!isPng(readHostFile(c, c.text(0), unchanged)))
             throw c.error("'" + c.text(0) +
@@ -226,29 +206,15 @@ void Simulator::addBuiltInCommands() {
         if (auto status = sim.host_->setWallpaperImage(c.text(0)); !status.ok())
             throw c.error(status.error() + "; " + unchanged);
     });
-    addCommand("rm", [](Simulator&, const Command& c) {
-        c.expectWords(1, 1, "rm DEVICE-PATH");
-        std::error_code ec;
-        std::filesystem::remove_all(hostPath(c.text(0)), ec);
-    });
-    addCommand("put", [](Simulator& sim, const Command& c) {
-        c.expectWords(2, 2, "put DEVICE-PATH HOST-PATH");
-        sim.copyIntoDevice(c, c.text(1), c.text(0));
-    });
     addCommand("install", [](Simulator& sim, const Command& c) {
-        c.expectWords(1, 1, "install PKG.deb | install FOLDER");
         sim.installPackage(c, c.text(0));
     });
     for (const char* name : {"boot", "respring"})
         addCommand(name, [](Simulator& sim, const Command& c) { sim.bootOrRespring(c); });
     addCommand("wait", [](Simulator& sim, const Command& c) {
-        std::size_t used = 0;
-        double seconds = c.duration(0, &used);
-        if (c.size() != used) throw c.error("usage: wait 1.5s | 200ms | N ticks");
-        sim.wait(seconds);
+        sim.wait(c.duration(0));
     });
     addCommand("dump", [](Simulator& sim, const Command& c) {
-        c.expectWords(1, 1, "dump FILE.json");
         // Names on the device may hold bytes that are not UTF-8: they show as U+FFFD.
         const std::string text =
             sim.state().dump(2, ' ', false, json::error_handler_t::replace) + '\n';
@@ -265,20 +231,16 @@ void Simulator::addBuiltInCommands() {
         });
     };
     event("display", [](springboard::Springboard& host, const Command& c) {
-        c.expectWords(1, 1, "display on|off");
         if (c.text(0) == "on")
             host.displayOn();
-        else if (c.text(0) == "off")
-            host.displayOff();
         else
-            throw c.error("usage: display on|off");
+            host.displayOff();
     });
     event("lockbutton", [](springboard::Springboard& host, const Command&) { host.lockButton(); });
     event("unlock", [](springboard::Springboard& host, const Command&) { host.unlock(); });
     event("lock", [](springboard::Springboard& host, const Command&) { host.lock(); });
     event("home", [](springboard::Springboard& host, const Command&) { host.home(); });
     event("page", [](springboard::Springboard& host, const Command& c) {
-        c.expectWords(1, 1, "page N");
         const long long page = c.integer(0);
         const std::int64_t pages = host.pageCount();
         if (pages > 0 && (page < 0 || page >= pages))
@@ -290,8 +252,6 @@ void Simulator::addBuiltInCommands() {
     event("notification",
           [](springboard::Springboard& host, const Command& c) { host.notification(c.rest(0)); });
     event("music", [](springboard::Springboard& host, const Command& c) {
-        c.expectWords(1, 1, "music on|off");
-        if (c.text(0) != "on" && c.text(0) != "off") throw c.error("usage: music on|off");
         host.music(c.text(0) == "on");
     });
     for (const char* name : {"touch", "press", "tap", "drag"})
@@ -303,7 +263,6 @@ void Simulator::addBuiltInCommands() {
 
 void Simulator::bootOrRespring(const Command& c) {
     const std::string& n = c.name;
-    c.expectWords(0, 0, n.c_str());
     if (n == "boot" && host_->isBooted()) throw c.error("the phone is already booted");
     if (!packageInstalled_ && !options_.package.empty()) {
         std::error_code ec;
@@ -323,11 +282,8 @@ void Simulator::bootOrRespring(const Command& c) {
 
 void Simulator::configure(const Command& c) {
     if (c.name == "screen") {
-        c.expectWords(2, 3, "screen W H [SCALE]");
         const double width = c.number(0), height = c.number(1);
         const double scale = c.size() == 3 ? c.number(2) : 2;
-        if (!(width > 0 && height > 0 && scale > 0))
-            throw c.error("the screen's size and scale must be positive; the screen is unchanged");
         // Cairo draws at most 32767 pixels a side.
         if (width * scale > 32767 || height * scale > 32767)
             throw c.error("the screen must be at most 32767 pixels a side (W or H times SCALE); "
@@ -336,74 +292,44 @@ void Simulator::configure(const Command& c) {
         config_.screenHeight = height;
         config_.screenScale = scale;
     } else if (c.name == "clock") {
-        c.expectWords(1, 1, "clock ISO8601");
-        auto t = parseIso8601(c.text(0));
-        if (!t) throw c.error("'" + c.text(0) + "' is not a date like 2026-12-18T13:00:00Z");
         if (host_->isBooted()) throw c.error("'clock' sets the start of the clock: use it before 'boot'");
-        NSRunLoop::mainRunLoop()->useVirtualClock(*t);
+        NSRunLoop::mainRunLoop()->useVirtualClock(*parseIso8601(c.text(0)));
     } else if (c.name == "companion") {
-        c.expectWords(1, 1, "companion absent|disabled|enabled");
-        auto mode = companion::parseMode(c.text(0));
-        if (!mode) throw c.error("usage: companion absent|disabled|enabled");
-        config_.companion = *mode;
+        config_.companion = *companion::parseMode(c.text(0));
     } else if (c.name == "autolock") {
-        c.expectWords(1, 1, "autolock SECONDS|never");
-        if (c.text(0) == "never") {
-            config_.idleSeconds = 0;
-        } else {
-            const double seconds = c.number(0);
-            if (!(seconds > 0)) throw c.error("usage: autolock SECONDS|never (SECONDS above 0)");
-            config_.idleSeconds = seconds;
-        }
+        config_.idleSeconds = c.text(0) == "never" ? 0 : c.number(0);
     } else if (c.name == "idiom") {
-        c.expectWords(1, 1, "idiom phone|pad");
-        if (c.text(0) != "phone" && c.text(0) != "pad") throw c.error("usage: idiom phone|pad");
         idiom_ = c.text(0) == "pad" ? UIUserInterfaceIdiomPad : UIUserInterfaceIdiomPhone;
     } else if (c.name == "loglines") {
         foundation::SystemLog::shared().setCapacity(static_cast<std::size_t>(c.integer(0)));
     } else if (c.name == "seed") {
-        c.expectWords(1, 1, "seed N");
         foundation::seedRandom(static_cast<std::uint64_t>(c.integer(0)));
     }
 }
 
 void Simulator::microphone(const Command& c) {
     using namespace audio;
-    if (c.size() == 0) throw c.error("usage: mic tone|noise|silence|levels|file|device ...");
     const std::string& kind = c.text(0);
     auto& mic = AudioDevice::shared().microphone();
     if (kind == "tone") {
-        c.expectWords(3, 3, "mic tone HZ DBFS");
         if (c.number(1) > kSampleRate / 2.0)
             c.warn("a tone of " + c.text(1) + " Hz is above half the microphone's sample rate (" +
                    std::to_string(kSampleRate / 2) +
                    " Hz): the samples cannot hold it, and the meter hears an alias of it");
         mic.setSource(std::make_unique<ToneSource>(c.number(1), c.number(2)), "tone " + c.rest(1));
     } else if (kind == "noise") {
-        c.expectWords(2, 2, "mic noise DBFS");
         mic.setSource(std::make_unique<NoiseSource>(c.number(1), 1), "noise " + c.rest(1));
     } else if (kind == "silence") {
-        c.expectWords(1, 1, "mic silence");
         mic.setSource(std::make_unique<SilenceSource>(), "silence");
     } else if (kind == "levels") {
-        if (c.size() < 2) throw c.error("usage: mic levels SECONDS:DBFS ...");
         std::vector<LevelStep> steps;
         for (std::size_t i = 1; i < c.size(); ++i) {
-            const std::string& w = c.text(i);
-            auto colon = w.find(':');
-            char* e1 = nullptr;
-            char* e2 = nullptr;
-            double secs = colon == std::string::npos ? -1 : std::strtod(w.c_str(), &e1);
-            double db = colon == std::string::npos ? 0 : std::strtod(w.c_str() + colon + 1, &e2);
-            if (colon == std::string::npos || e1 != w.c_str() + colon || *e2 != '\0' || secs < 0)
-                throw c.error("'" + w + "' is not SECONDS:DBFS");
-            steps.push_back({secs, db});
+            const LevelStepWord step = *parseLevelStep(c.text(i));
+            steps.push_back({step.seconds, step.dbfs});
         }
         mic.setSource(std::make_unique<LevelScriptSource>(std::move(steps)), "levels " + c.rest(1));
     } else if (kind == "file") {
-        c.expectWords(2, 3, "mic file PATH [loop]");
-        bool loop = c.size() == 3;
-        if (loop && c.text(2) != "loop") throw c.error("usage: mic file PATH [loop]");
+        const bool loop = c.size() == 3;
         const std::string unchanged = "the microphone is unchanged";
         requireRegularFile(c, c.text(1), unchanged);
         std::string problem;
@@ -419,8 +345,7 @@ void Simulator::microphone(const Command& c) {
                           unchanged);
         }
         mic.setSource(std::move(source), "file " + c.rest(1));
-    } else if (kind == "device") {
-        c.expectWords(1, 2, "mic device [NAME]");
+    } else { // device
         const std::string name = c.size() == 2 ? c.text(1) : std::string();
         auto capture = CaptureSource::open(name);
         if (!capture)
@@ -429,14 +354,11 @@ void Simulator::microphone(const Command& c) {
                                "a capture device that 'ondaline-sim devices' lists (mic device "
                                "NAME)");
         mic.setSource(std::move(*capture), name.empty() ? "device" : "device " + name);
-    } else {
-        throw c.error("usage: mic tone|noise|silence|levels|file|device ...");
     }
 }
 
 void Simulator::preference(const Command& c) {
     if (c.name == "pref-file") {
-        c.expectWords(1, 1, "pref-file PATH");
         copyIntoDevice(c, c.text(0), kPreferences);
         return;
     }
@@ -445,12 +367,10 @@ void Simulator::preference(const Command& c) {
     Ref<NSMutableDictionary> prefs = NSMutableDictionary::dictionaryWithContentsOfFile(kPreferences);
     if (!prefs) prefs = make<NSMutableDictionary>();
     if (c.name == "pref") {
-        c.expectWords(2, 2, "pref KEY VALUE");
         if (const std::string w = preferenceWarning(c.text(0), c.text(1)); !w.empty())
             c.warn(w + "; written all the same");
         prefs->setObject(preferenceValue(c.words[1]), c.text(0));
     } else {
-        c.expectWords(1, 1, "pref-delete KEY");
         prefs->removeObjectForKey(c.text(0));
     }
     std::error_code ec;
@@ -462,33 +382,24 @@ void Simulator::preference(const Command& c) {
 void Simulator::touch(const Command& c) {
     auto at = [&](std::size_t i) { return CGPointMake(c.number(i), c.number(i + 1)); };
     if (c.name == "touch") {
-        if (c.size() == 0) throw c.error("usage: touch down|move X Y | touch up");
         const std::string& phase = c.text(0);
-        if (phase == "down" || phase == "move") {
-            c.expectWords(3, 3, "touch down|move X Y");
-            host_->touch(phase == "down" ? UITouchPhaseBegan : UITouchPhaseMoved, at(1));
-        } else if (phase == "up") {
-            c.expectWords(1, 1, "touch up");
+        if (phase == "up")
             host_->touch(UITouchPhaseEnded, lastTouch_);
-        } else {
-            throw c.error("usage: touch down|move X Y | touch up");
-        }
+        else
+            host_->touch(phase == "down" ? UITouchPhaseBegan : UITouchPhaseMoved, at(1));
         if (phase != "up") lastTouch_ = at(1);
     } else if (c.name == "press") {
-        c.expectWords(3, 3, "press X Y DURATION");
         double d = c.duration(2);
         host_->touch(UITouchPhaseBegan, at(0));
         wait(d);
         host_->touch(UITouchPhaseEnded, at(0));
         lastTouch_ = at(0);
     } else if (c.name == "tap") {
-        c.expectWords(2, 2, "tap X Y");
         host_->touch(UITouchPhaseBegan, at(0));
         wait(0.05);
         host_->touch(UITouchPhaseEnded, at(0));
         lastTouch_ = at(0);
     } else { // drag X1 Y1 X2 Y2 DURATION: a move every tick
-        c.expectWords(5, 5, "drag X1 Y1 X2 Y2 DURATION");
         CGPoint from = at(0), to = at(2);
         double d = c.duration(4);
         int steps = std::max(1, static_cast<int>(d / kTickSeconds));

@@ -5,6 +5,7 @@
 // respring; the others act at once, each as the run-loop turn(s) it takes on the phone.
 #pragma once
 
+#include "device/sim/CommandSyntax.h"
 #include "device/sim/Script.h"
 #include "device/springboard/PackageDatabase.h"
 #include "device/springboard/Springboard.h"
@@ -14,7 +15,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <vector>
 #include <memory>
 #include <string>
@@ -22,6 +22,7 @@
 namespace sim {
 
 struct SettingsFamily;
+class Studio;
 
 // The add-on's package that the first `boot` installs: "Ondaline.deb" (rootful) or
 // "Ondaline-rootless.deb" in the folder `lib/ondaline/` beside the program's `bin/` (in the build
@@ -44,19 +45,16 @@ public:
     explicit Simulator(Options options);
     ~Simulator();
 
-    // Runs one command; a fault in its words or its effect is a ScriptError naming the line.
-    void execute(const Command& command);
     // Runs every command, with the after-command hooks after each, once every line's words have
     // been checked: a misfit anywhere fails the script before its first command runs.
     void run(const std::vector<Command>& script);
     // The same for a script read a line at a time (read twice: checked, then run).
     void run(ScriptReader& script);
 
-    // The one table of commands: the device's own (registered by the constructor) and more, kept
-    // in files of their own (memos, settings, video). A handler runs the command or throws the
-    // command's error; a later registration of a name replaces the earlier one (the live window's
-    // `clock`).
-    using CommandHandler = std::function<void(Simulator&, const Command&)>;
+    // Attaches a handler to its entry of the command table (CommandSyntax.h), which has checked
+    // the command's words before the handler runs: the device's own commands are attached by the
+    // constructor, the others by files of their own (memos, files, settings, video). A later
+    // handler of a name replaces the earlier one (the live window's `clock`).
     void addCommand(const std::string& name, CommandHandler handler);
     // More state for the dump: a part adds its own keys to the object it is given.
     using StateContributor = std::function<void(const Simulator&, nlohmann::json&)>;
@@ -84,21 +82,25 @@ public:
 
     // The phone's Settings app, made on first use.
     SettingsFamily& settings();
+    // The simulator's side of the screen: the caption, the video, the contact sheet, the one
+    // renderer (Studio.h).
+    [[nodiscard]] Studio& studio() { return *studio_; }
+    [[nodiscard]] const Studio& studio() const { return *studio_; }
 
 private:
     void addBuiltInCommands();
     void bootOrRespring(const Command& c);
+    // Runs one command whose words the table has checked, then the after-command hooks.
     void runCommand(const Command& c);
     void configure(const Command& c);
     void microphone(const Command& c);
     void preference(const Command& c);
     void touch(const Command& c);
     void requireBooted(const Command& c) const;
-    void copyIntoDevice(const Command& c, const std::string& hostFile,
-                        const std::string& phonePath);
 
     Options options_;
-    std::map<std::string, CommandHandler> commands_;
+    CommandTable commands_;
+    std::unique_ptr<Studio> studio_; // goes after host_ (the destructor resets the host first)
     std::vector<StateContributor> contributors_;
     std::vector<std::function<void(Simulator&)>> afterCommand_;
     springboard::Configuration config_;

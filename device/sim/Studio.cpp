@@ -11,8 +11,6 @@ namespace sim {
 
 namespace {
 
-Studio* g_current = nullptr;
-
 // The virtual time a command takes, as far as it can be read from its words.
 double commandSeconds(const Command& c) {
     try {
@@ -28,17 +26,10 @@ double commandSeconds(const Command& c) {
 } // namespace
 
 Studio::Studio(Simulator& simulator) : simulator_(simulator) {
-    g_current = this;
     progress_ = !simulator.options().quiet && isatty(STDERR_FILENO);
 }
 
-Studio::~Studio() {
-    if (g_current == this) g_current = nullptr;
-}
-
-Studio* Studio::current() {
-    return g_current;
-}
+Studio::~Studio() = default;
 
 render::Scene Studio::scene() const {
     if (!extend_) return screenScene(simulator_.host(), overlay_);
@@ -65,7 +56,7 @@ void Studio::startVideo(const Command& c, const std::string& path, int fps) {
 void Studio::stopVideo(const Command& c) {
     if (!video_) throw c.error("no video is being recorded");
     std::unique_ptr<VideoRecorder> video = std::move(video_);
-    if (audio::Status s = video->stop(); !s) throw c.error(s.error());
+    if (foundation::Status s = video->stop(); !s) throw c.error(s.error());
 }
 
 void Studio::captionMemoStartFailures() {
@@ -99,7 +90,7 @@ void Studio::afterCommand() {
     throw ScriptError(message);
 }
 
-audio::Status Studio::finish() {
+foundation::Status Studio::finish() {
     if (!video_) return {};
     std::unique_ptr<VideoRecorder> video = std::move(video_);
     return video->stop();
@@ -133,7 +124,7 @@ const render::Renderer& Studio::frame() {
         video_->drawHeld();
         if (video_->problem() && renderer_.pixels()) return renderer_;
     }
-    render::Status s = renderer_.render(scene());
+    foundation::Status s = renderer_.render(scene());
     (void)s; // a wallpaper that cannot be read is drawn as its colour, and was reported at
              // 'wallpaper'
     return renderer_;

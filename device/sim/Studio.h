@@ -2,8 +2,8 @@
 // screen, the video it is recording and the contact sheet it is collecting. The `video`,
 // `caption` and `sheet` commands act on it, and so do the window's keys.
 //
-// One studio belongs to one simulator (made when its commands are installed, gone with it);
-// `Studio::current()` finds it, as there is one simulator per process. Only a recording that was
+// One studio belongs to one simulator, which makes it and owns it (`Simulator::studio()`). Only a
+// recording that was
 // stopped (by `video stop`, or by `finish()` at the end of a script that ran to its end) leaves a
 // file under its name; `abandon()` drops one after a failure, with its temporary file.
 #pragma once
@@ -31,11 +31,10 @@ public:
     Studio(const Studio&) = delete;
     Studio& operator=(const Studio&) = delete;
 
-    static Studio* current();
-
     // What the screen shows now, with the studio's overlay.
     [[nodiscard]] render::Scene scene() const;
     Overlay& overlay() { return overlay_; }
+    [[nodiscard]] const Overlay& overlay() const { return overlay_; }
     // Something the live window shows over the phone's own screen (the Settings app), drawn
     // under the overlay; empty for none.
     void setScreenExtension(std::function<void(render::Scene&)> extend) {
@@ -55,7 +54,7 @@ public:
     // line) shows in the caption, "Memo not started: REASON", until a memo starts.
     void afterCommand();
     // The end of a script that ran to its end: a recording still open is completed.
-    audio::Status finish();
+    foundation::Status finish();
     // The end of a run that failed: a recording still open is dropped with its temporary file.
     // Call it while the host still exists (before the simulator goes), as the recorder draws
     // the screen at the end of every turn, and the host's shutdown runs turns.

@@ -1,8 +1,8 @@
 #include "device/sim/VideoEncoder.h"
 
-#include "platform/audio/engine/FfmpegSupport.h"
-#include "platform/audio/engine/FragmentedMp4.h"
 #include "platform/audio/engine/Pcm.h"
+#include "platform/media/FfmpegSupport.h"
+#include "platform/media/FragmentedMp4.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -16,9 +16,9 @@ extern "C" {
 
 namespace sim {
 
-using audio::Error;
-using audio::Status;
-namespace ff = audio::ffmpeg;
+using foundation::Error;
+using foundation::Status;
+namespace ff = media::ffmpeg;
 
 struct VideoEncoder::State {
     std::string path;
@@ -40,11 +40,11 @@ struct VideoEncoder::State {
 
     ff::PacketPtr videoPacket, audioPacket; // one each: the two encoders run on two threads
     std::mutex muxing;                      // the file is written by both
-    audio::mp4::FragmentCutter fragments;   // under `muxing`
+    media::mp4::FragmentCutter fragments;   // under `muxing`
 
     ~State() {
         if (format != nullptr) {
-            (void)audio::mp4::closeOutput(format);
+            (void)media::mp4::closeOutput(format);
             avformat_free_context(format);
         }
         if (!finished && fileMade) {
@@ -71,7 +71,7 @@ struct VideoEncoder::State {
             const std::int64_t pts = packet->pts;
             std::lock_guard<std::mutex> lock(muxing);
             rc = av_interleaved_write_frame(format, packet);
-            if (rc < 0) return Error{"video " + audio::mp4::writeError(format, rc)};
+            if (rc < 0) return Error{"video " + media::mp4::writeError(format, rc)};
             if (Status s = fragments.wrote(format, stream, pts); !s)
                 return Error{"video " + s.error()};
         }
@@ -161,7 +161,7 @@ int VideoSettings::encoderThreads() {
     return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
-audio::Expected<std::unique_ptr<VideoEncoder>>
+foundation::Expected<std::unique_ptr<VideoEncoder>>
 VideoEncoder::create(const std::string& path, int width, int height, int fps) {
     if (fps <= 0 || fps > 240)
         return Error{"video " + path + ": the frame rate must be between 1 and 240"};
@@ -182,10 +182,10 @@ VideoEncoder::create(const std::string& path, int width, int height, int fps) {
     if (Status s = state->openVideo(fps); !s) return Error{s.error()};
     if (Status s = state->openAudio(); !s) return Error{s.error()};
 
-    if (Status s = audio::mp4::openOutput(state->format, path); !s)
+    if (Status s = media::mp4::openOutput(state->format, path); !s)
         return Error{"video " + path + ": " + s.error()};
     state->fileMade = true;
-    AVDictionary* muxing = audio::mp4::fragmentedOptions();
+    AVDictionary* muxing = media::mp4::fragmentedOptions();
     rc = avformat_write_header(state->format, &muxing);
     av_dict_free(&muxing);
     if (rc < 0) return state->failure("write", rc);
@@ -226,14 +226,14 @@ Status VideoEncoder::finish() {
     if (Status st = s.encode(s.video.get(), s.videoStream, nullptr); !st) return st;
     int rc = av_write_trailer(s.format);
     if (rc < 0) return s.failure("write", rc);
-    Status closed = audio::mp4::closeOutput(s.format);
+    Status closed = media::mp4::closeOutput(s.format);
     if (!closed) return Error{"video " + closed.error()};
     // From here the file plays whatever happens: a rewrite that cannot be made leaves it
     // fragmented, and it is not removed.
     s.finished = true;
-    const audio::mp4::AudioExtent extent{s.audio->initial_padding,
+    const media::mp4::AudioExtent extent{s.audio->initial_padding,
                                          static_cast<std::int64_t>(s.samplesIn)};
-    if (Status st = audio::mp4::rewriteWithIndexInFront(s.path, "mp4", extent); !st)
+    if (Status st = media::mp4::rewriteWithIndexInFront(s.path, "mp4", extent); !st)
         return Error{"video " + st.error() + " (the video stays in its fragmented form)"};
     return {};
 }

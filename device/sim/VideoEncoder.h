@@ -10,11 +10,11 @@
 //
 // While it records, the file is a fragmented MP4 under its name, a fragment every half second
 // handed to the kernel, so that a killed process leaves a video that plays up to then; finish()
-// rewrites it with the index in front (platform/audio/engine/FragmentedMp4.h). Destroying an
+// rewrites it with the index in front (platform/media/FragmentedMp4.h). Destroying an
 // encoder that was not finished (a run that failed) removes the file it made.
 #pragma once
 
-#include "platform/audio/engine/Expected.h"
+#include "platform/foundation/Expected.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -41,20 +41,20 @@ class VideoEncoder {
 public:
     // Opens the temporary file and writes the container header. `width` and `height` are the
     // frames' pixel size.
-    static audio::Expected<std::unique_ptr<VideoEncoder>> create(const std::string& path, int width,
-                                                                 int height, int fps);
+    static foundation::Expected<std::unique_ptr<VideoEncoder>>
+    create(const std::string& path, int width, int height, int fps);
     ~VideoEncoder();
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
     // Encodes a yuv420p picture of the encoded size as the next frame (the same picture again
     // for a screen that did not change). The encoder takes a reference of its own.
-    audio::Status writeFrame(const AVFrame* picture);
+    foundation::Status writeFrame(const AVFrame* picture);
     // Encodes mono engine-format samples as the next stretch of audio.
-    audio::Status writeAudio(const float* samples, std::size_t count);
+    foundation::Status writeAudio(const float* samples, std::size_t count);
 
     // Drains both encoders and completes the file, index in front.
-    audio::Status finish();
+    foundation::Status finish();
 
     [[nodiscard]] std::int64_t frames() const;
     [[nodiscard]] std::uint64_t audioSamples() const;

@@ -14,8 +14,8 @@
 
 namespace sim {
 
-using audio::Error;
-using audio::Status;
+using foundation::Error;
+using foundation::Status;
 
 namespace {
 
@@ -26,7 +26,7 @@ double clockNow() {
 // A fresh name beside `path` for the recording in progress, made as an empty file (with the
 // process's creation mask, as the encoder would make it): "clip.mp4" records into
 // ".clip.recording-k3x9qa.mp4", hidden, with the extension a player knows.
-audio::Expected<std::string> reserveTemporary(const std::string& path) {
+foundation::Expected<std::string> reserveTemporary(const std::string& path) {
     const std::filesystem::path file(path);
     const std::string stem = file.stem().string(), extension = file.extension().string();
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -64,7 +64,7 @@ Status syncPath(const std::string& path, bool folder) {
 
 } // namespace
 
-audio::Expected<std::unique_ptr<VideoRecorder>>
+foundation::Expected<std::unique_ptr<VideoRecorder>>
 VideoRecorder::start(const Options& options, Capture capture, render::Renderer& renderer) {
     render::Scene first = capture();
     const int width = static_cast<int>(std::lround(first.size.width * first.scale));
@@ -142,7 +142,7 @@ void VideoRecorder::encodeUntil(double clockTime) {
 void VideoRecorder::drawHeld() {
     if (heldDrawn_ || !problem_) return;
     // Drawn and converted only where the screen changed since the last frame.
-    render::Status r = renderer_.render(held_);
+    foundation::Status r = renderer_.render(held_);
     heldDrawn_ = true;
     if (!r.ok() && renderer_.pixels() == nullptr) {
         problem_ = Error{"video " + options_.path + ": " + r.error()};

@@ -51,7 +51,7 @@ public:
 
     // Starts at the run loop's clock time; the screen's pixel size is taken from the first
     // captured scene.
-    static audio::Expected<std::unique_ptr<VideoRecorder>>
+    static foundation::Expected<std::unique_ptr<VideoRecorder>>
     start(const Options& options, Capture capture, render::Renderer& renderer);
     // Abandons an unfinished recording: its file is removed.
     ~VideoRecorder();
@@ -65,13 +65,13 @@ public:
     void drawHeld();
     // Encodes up to the clock's time and completes the file under its name; on failure the name
     // keeps what it held, and the message says where a recording that plays was kept.
-    audio::Status stop();
+    foundation::Status stop();
 
     // The picture the encoder is handed for the frames from now on, as far as it is drawn (see
     // drawHeld); null before the first drawing.
     [[nodiscard]] const AVFrame* picture() const { return converter_->picture(); }
     // The first encoder failure since the start, or success.
-    [[nodiscard]] const audio::Status& problem() const { return problem_; }
+    [[nodiscard]] const foundation::Status& problem() const { return problem_; }
     [[nodiscard]] const std::string& path() const { return options_.path; }
     [[nodiscard]] std::int64_t frames() const { return encoder_ ? encoder_->frames() : frames_; }
     [[nodiscard]] double seconds() const { return double(frames()) / options_.fps; }
@@ -96,7 +96,7 @@ private:
     double startTime_ = 0;
     int observer_ = 0;
     std::uint64_t listener_ = 0;
-    audio::Status problem_;
+    foundation::Status problem_;
     std::chrono::steady_clock::time_point wallStart_, lastProgress_;
 };
 

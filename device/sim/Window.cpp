@@ -9,10 +9,10 @@
 
 namespace sim {
 
-audio::Expected<std::unique_ptr<Window>> Window::open(const std::string& title, int pixelWidth,
-                                                      int pixelHeight) {
+foundation::Expected<std::unique_ptr<Window>> Window::open(const std::string& title, int pixelWidth,
+                                                           int pixelHeight) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return audio::Error{std::string("cannot open a window: ") + SDL_GetError()};
+        return foundation::Error{std::string("cannot open a window: ") + SDL_GetError()};
     // Without a display SDL falls back to drivers that draw nowhere; unless asked for by name
     // (SDL_VIDEODRIVER), that is no window at all.
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -20,7 +20,8 @@ audio::Expected<std::unique_ptr<Window>> Window::open(const std::string& title, 
     if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
         !(asked && driver == asked)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return audio::Error{"cannot open a window: no display (set DISPLAY or WAYLAND_DISPLAY)"};
+        return foundation::Error{
+            "cannot open a window: no display (set DISPLAY or WAYLAND_DISPLAY)"};
     }
     std::unique_ptr<Window> w(new Window());
     w->width_ = pixelWidth;
@@ -34,17 +35,18 @@ audio::Expected<std::unique_ptr<Window>> Window::open(const std::string& title, 
     const int wh = std::max(1, static_cast<int>(std::lround(pixelHeight * fit)));
     w->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww,
                                   wh, SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!w->window_) return audio::Error{std::string("cannot open a window: ") + SDL_GetError()};
+    if (!w->window_)
+        return foundation::Error{std::string("cannot open a window: ") + SDL_GetError()};
     w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_ACCELERATED);
     if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!w->renderer_)
-        return audio::Error{std::string("cannot draw in a window: ") + SDL_GetError()};
+        return foundation::Error{std::string("cannot draw in a window: ") + SDL_GetError()};
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_RenderSetLogicalSize(w->renderer_, pixelWidth, pixelHeight);
     w->texture_ = SDL_CreateTexture(w->renderer_, SDL_PIXELFORMAT_ARGB8888,
                                     SDL_TEXTUREACCESS_STREAMING, pixelWidth, pixelHeight);
     if (!w->texture_)
-        return audio::Error{std::string("cannot draw in a window: ") + SDL_GetError()};
+        return foundation::Error{std::string("cannot draw in a window: ") + SDL_GetError()};
     SDL_StartTextInput();
     return w;
 }

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "device/render/Renderer.h"
-#include "platform/audio/engine/Expected.h"
+#include "platform/foundation/Expected.h"
 
 #include <memory>
 #include <string>
@@ -30,8 +30,8 @@ struct WindowEvent {
 
 class Window {
 public:
-    static audio::Expected<std::unique_ptr<Window>> open(const std::string& title, int pixelWidth,
-                                                         int pixelHeight);
+    static foundation::Expected<std::unique_ptr<Window>> open(const std::string& title,
+                                                              int pixelWidth, int pixelHeight);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -3,7 +3,7 @@
 // this face answers the springboard's Status.
 #pragma once
 
-#include "device/springboard/Status.h"
+#include "platform/foundation/Expected.h"
 #include "platform/substrate/DynamicLibrary.h"
 
 #include <string>
@@ -17,9 +17,9 @@ public:
     explicit AddonLoader(std::string what = "add-on") : library_(std::move(what)) {}
 
     // dlopen's message when the library cannot be loaded; an error when one is already loaded.
-    Status load(const std::string& path) { return library_.load(path); }
+    foundation::Status load(const std::string& path) { return library_.load(path); }
     // Nothing to do when nothing is loaded.
-    Status unload() { return library_.unload(); }
+    foundation::Status unload() { return library_.unload(); }
 
     [[nodiscard]] bool isLoaded() const { return library_.isLoaded(); }
     [[nodiscard]] const std::string& path() const { return library_.path(); }

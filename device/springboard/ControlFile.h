@@ -14,7 +14,7 @@
 // Provides) are comma-separated groups of alternatives "a | b (>= 1.0)".
 #pragma once
 
-#include "device/springboard/Status.h"
+#include "platform/foundation/Expected.h"
 
 #include <string>
 #include <string_view>

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "device/springboard/PackageDatabase.h"
-#include "device/springboard/Status.h"
+#include "platform/foundation/Expected.h"
 
 #include <array>
 
@@ -29,10 +29,10 @@ inline constexpr std::array<const char*, 7> kStandardFolders = {
 // Makes every standard and system folder of the device root and layout set for the process (the
 // boot's step); the first that cannot be made is reported. A package database that does not read
 // is one line in the system log.
-Status makeStandardFolders();
+foundation::Status makeStandardFolders();
 
 // The same for a given root and layout, with the database's failure reported too (the package
 // manager's first step).
-Status makeDeviceFolders(const DeviceTree& tree);
+foundation::Status makeDeviceFolders(const DeviceTree& tree);
 
 } // namespace springboard

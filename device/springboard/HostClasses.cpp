@@ -68,13 +68,13 @@ void addHostMethod(Class cls, const char* selector, const rt::TypedImp& imp, con
                                " already has a method " + selector);
 }
 
-Status registerHostClasses() {
+foundation::Status registerHostClasses() {
     Registry& r = registry();
-    if (!r.classes.empty()) return Error{"the host classes are already registered"};
+    if (!r.classes.empty()) return foundation::Error{"the host classes are already registered"};
     for (const HostClassSpec& s : specs())
         if (objc_getClass(s.name))
-            return Error{std::string("cannot register the host class ") + s.name +
-                    ": a class of that name exists"};
+            return foundation::Error{std::string("cannot register the host class ") + s.name +
+                                     ": a class of that name exists"};
     for (const HostClassSpec& s : specs()) {
         Class cls = objc_allocateClassPair(s.superclass(), s.name);
         for (const char* ivar : s.ivars)
@@ -86,18 +86,19 @@ Status registerHostClasses() {
     return {};
 }
 
-Status disposeHostClasses() {
+foundation::Status disposeHostClasses() {
     Registry& r = registry();
     const std::vector<id> alive = liveHostObjects();
-    Status status;
+    foundation::Status status;
     std::vector<Class> kept;
     for (auto it = r.classes.rbegin(); it != r.classes.rend(); ++it) {
         id survivor = nullptr;
         for (id o : alive)
             if (o->isKindOfClass(*it)) survivor = o;
         if (survivor) {
-            status.add(Error{std::string("a ") + class_getName(*it) + " (" + survivor->description() +
-                        ") outlived the host; its class stays registered"});
+            status.add(foundation::Error{std::string("a ") + class_getName(*it) + " (" +
+                                         survivor->description() +
+                                         ") outlived the host; its class stays registered"});
             kept.push_back(*it);
             continue;
         }

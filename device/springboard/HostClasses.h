@@ -7,7 +7,7 @@
 // object would otherwise lose its class).
 #pragma once
 
-#include "device/springboard/Status.h"
+#include "platform/foundation/Expected.h"
 #include "platform/ui/UIKit.h"
 
 #include <string>
@@ -26,10 +26,10 @@ inline constexpr const char* kBounceAnimatorClass = "SBLockScreenBounceAnimator"
 inline constexpr const char* kCameraGrabberViewClass = "SBCameraGrabberView";
 
 // Registers every host class; fails (registering none) when one of the names is taken.
-Status registerHostClasses();
+foundation::Status registerHostClasses();
 // Disposes of the host classes, subclasses first. A class with a live object stays registered and
 // is reported.
-Status disposeHostClasses();
+foundation::Status disposeHostClasses();
 [[nodiscard]] bool hostClassesRegistered();
 
 // An object of a registered host class (views still need initWithFrame); throws std::logic_error

@@ -3,6 +3,7 @@
 #include "device/springboard/HostClasses.h"
 #include "device/springboard/HostMethods.h"
 #include "device/springboard/Springboard.h"
+#include "platform/foundation/UtcTime.h"
 
 #include <ctime>
 
@@ -25,15 +26,6 @@ constexpr std::int64_t kPages = 2;
 
 UIView* viewOf(id self) {
     return static_cast<UIView*>(self);
-}
-
-// The clock's time in UTC, the simulated phone's time zone, in a strftime format.
-std::string clockText(const char* format) {
-    const auto seconds = static_cast<std::time_t>(NSRunLoop::mainRunLoop()->now());
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char text[64];
-    return std::strftime(text, sizeof text, format, &parts) ? text : "";
 }
 
 Ref<UILabel> makeLabel(std::int64_t tag, double size, const std::string& text) {
@@ -73,9 +65,9 @@ void layOutParts(UIView* view) {
         setFrameOfTag(pages, kDateLabel, CGRectMake(0, 0.22 * H, W, 0.05 * H));
         setFrameOfTag(pages, kSlideLabel, CGRectMake(0, 0.86 * H, W, 0.06 * H));
         if (auto* time = cast<UILabel>(pages->viewWithTag(kTimeLabel)))
-            time->setText(clockText("%H:%M"));
+            time->setText(foundation::clockText("%H:%M"));
         if (auto* date = cast<UILabel>(pages->viewWithTag(kDateLabel)))
-            date->setText(clockText("%A, %d %B"));
+            date->setText(foundation::clockText("%A, %d %B"));
     }
     rt::send(Ref<UIView>(lockScreenPart(self, "_cameraGrabberView")), &UIView::setFrame,
              CGRectMake(W - 38, H - 38, 30, 30));

@@ -22,15 +22,16 @@ bool isPresent(const ControlParagraph& p) {
     return status.ends_with(" installed") || isHalfInstalled(p);
 }
 
-Status writeDurably(const fs::path& path, const std::string& text) {
+foundation::Status writeDurably(const fs::path& path, const std::string& text) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     int error = 0;
     if (ec ||
         !foundation::file::write(
             path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, true, &error))
-        return Error{"cannot write the package database's " + path.filename().string() + " (" +
-                     (ec ? ec.message() : std::string(std::strerror(error))) + ")"};
+        return foundation::Error{"cannot write the package database's " + path.filename().string() +
+                                 " (" + (ec ? ec.message() : std::string(std::strerror(error))) +
+                                 ")"};
     return {};
 }
 
@@ -44,13 +45,13 @@ foundation::Expected<std::string> readText(const fs::path& path, bool* missing =
         if (missing) *missing = true;
         return std::string();
     case foundation::file::ReadStatus::NotRegular:
-        return Error{path.string() + " is not a regular file"};
+        return foundation::Error{path.string() + " is not a regular file"};
     case foundation::file::ReadStatus::TooLarge:
-        return Error{path.string() + " is larger than 64 MiB"};
+        return foundation::Error{path.string() + " is larger than 64 MiB"};
     case foundation::file::ReadStatus::Failed:
         break;
     }
-    return Error{"cannot read " + path.string() + ": " + std::strerror(error)};
+    return foundation::Error{"cannot read " + path.string() + ": " + std::strerror(error)};
 }
 
 // A phone path and every folder above it: "/a/b" gives "/a", "/a/b".
@@ -98,18 +99,18 @@ foundation::Expected<PackageDatabase> PackageDatabase::open(const DeviceTree& tr
     std::error_code ec;
     const fs::path canonicalRoot = fs::canonical(tree.root, ec);
     if (ec)
-        return Error{"the device root " + tree.root.string() + " cannot be used (" + ec.message() +
-                     ")"};
+        return foundation::Error{"the device root " + tree.root.string() + " cannot be used (" +
+                                 ec.message() + ")"};
     if (!pathStaysInside(canonicalRoot, tree.host(db.phoneFolder() + "/info/x")))
-        return Error{"the package database " + db.phoneFolder() +
-                     " leads through a link out of the device root"};
+        return foundation::Error{"the package database " + db.phoneFolder() +
+                                 " leads through a link out of the device root"};
     const fs::path status = tree.host(db.phoneFolder() + "/status");
     auto text = readText(status);
-    if (!text) return Error{"the package database cannot be read: " + text.error()};
+    if (!text) return foundation::Error{"the package database cannot be read: " + text.error()};
     auto paragraphs = parseControlParagraphs(*text);
     if (!paragraphs)
-        return Error{"the package database's status file " + db.phoneFolder() +
-                     "/status does not read (" + paragraphs.error() + ")"};
+        return foundation::Error{"the package database's status file " + db.phoneFolder() +
+                                 "/status does not read (" + paragraphs.error() + ")"};
     db.paragraphs_ = std::move(*paragraphs);
     return db;
 }
@@ -136,9 +137,9 @@ fs::path PackageDatabase::listPath(std::string_view name) const {
 
 foundation::Expected<std::vector<std::string>> PackageDatabase::files(std::string_view name) const {
     if (!isValidPackageName(name))
-        return Error{"'" + std::string(name) + "' is not a package name"};
+        return foundation::Error{"'" + std::string(name) + "' is not a package name"};
     auto text = readText(listPath(name));
-    if (!text) return Error{"the package database cannot be read: " + text.error()};
+    if (!text) return foundation::Error{"the package database cannot be read: " + text.error()};
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < text->size();) {
         std::size_t end = text->find('\n', start);
@@ -156,7 +157,7 @@ PackageDatabase::owners(std::string_view except) const {
         const std::string name = p->get("Package");
         if (name == except || !isValidPackageName(name)) continue;
         auto list = files(name);
-        if (!list) return Error{list.error()};
+        if (!list) return foundation::Error{list.error()};
         for (std::string& path : *list)
             out.emplace(std::move(path), name);
     }
@@ -177,7 +178,7 @@ void PackageDatabase::forget(std::string_view name) {
     std::erase_if(paragraphs_, [&](const ControlParagraph& p) { return p.get("Package") == name; });
 }
 
-Status PackageDatabase::writeStatus() const {
+foundation::Status PackageDatabase::writeStatus() const {
     std::string text;
     for (const ControlParagraph& p : paragraphs_) {
         if (!text.empty()) text += '\n';
@@ -186,20 +187,22 @@ Status PackageDatabase::writeStatus() const {
     return writeDurably(tree_.host(phoneFolder() + "/status"), text);
 }
 
-Status PackageDatabase::writeList(std::string_view name,
-                                  const std::vector<std::string>& paths) const {
+foundation::Status PackageDatabase::writeList(std::string_view name,
+                                              const std::vector<std::string>& paths) const {
     if (!isValidPackageName(name))
-        return Error{"'" + std::string(name) + "' is not a package name"};
+        return foundation::Error{"'" + std::string(name) + "' is not a package name"};
     std::string text;
     for (const std::string& path : paths)
         text += path + '\n';
     return writeDurably(listPath(name), text);
 }
 
-Status PackageDatabase::removeList(std::string_view name) const {
+foundation::Status PackageDatabase::removeList(std::string_view name) const {
     std::error_code ec;
     fs::remove(listPath(name), ec);
-    if (ec) return Error{"cannot remove the list of " + std::string(name) + ": " + ec.message()};
+    if (ec)
+        return foundation::Error{"cannot remove the list of " + std::string(name) + ": " +
+                                 ec.message()};
     return {};
 }
 
@@ -212,14 +215,15 @@ foundation::Expected<foundation::Layout> layoutOfRoot(const fs::path& root) {
             found.push_back(layout);
     }
     if (found.size() == 2)
-        return Error{"the device root " + root.string() +
-                     " holds the package databases of both layouts: say which with --layout"};
+        return foundation::Error{
+            "the device root " + root.string() +
+            " holds the package databases of both layouts: say which with --layout"};
     return found.empty() ? foundation::Layout::Rootful : found.front();
 }
 
-Status recordSystemPackages(const DeviceTree& tree) {
+foundation::Status recordSystemPackages(const DeviceTree& tree) {
     auto db = PackageDatabase::open(tree);
-    if (!db) return Error{db.error()};
+    if (!db) return foundation::Error{db.error()};
     const foundation::SystemFolders& folders = tree.folders();
     const bool rootless = tree.layout == foundation::Layout::Rootless;
     const SystemPackage hooking = rootless
@@ -255,11 +259,11 @@ Status recordSystemPackages(const DeviceTree& tree) {
         if (*package.depends) p.set("Depends", package.depends);
         p.set("Description", std::string(package.summary) + "\n Built into the simulated phone (" +
                                  std::string(folders.name) + " layout).");
-        if (Status s = db->writeList(package.name, list); !s) return s;
+        if (foundation::Status s = db->writeList(package.name, list); !s) return s;
         db->record(std::move(p));
         changed = true;
     }
-    return changed ? db->writeStatus() : Status{};
+    return changed ? db->writeStatus() : foundation::Status{};
 }
 
 } // namespace springboard

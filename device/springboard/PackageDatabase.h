@@ -17,8 +17,8 @@
 #pragma once
 
 #include "device/springboard/ControlFile.h"
-#include "device/springboard/Status.h"
 #include "platform/foundation/DeviceLayout.h"
+#include "platform/foundation/Expected.h"
 
 #include <filesystem>
 #include <map>
@@ -58,9 +58,10 @@ public:
     // Replaces the paragraph of the package it names, or adds it; `writeStatus` saves.
     void record(ControlParagraph paragraph);
     void forget(std::string_view name);
-    Status writeStatus() const;
-    Status writeList(std::string_view name, const std::vector<std::string>& paths) const;
-    Status removeList(std::string_view name) const;
+    foundation::Status writeStatus() const;
+    foundation::Status writeList(std::string_view name,
+                                 const std::vector<std::string>& paths) const;
+    foundation::Status removeList(std::string_view name) const;
 
     // The database folder as a phone path ("/var/lib/dpkg").
     [[nodiscard]] std::string phoneFolder() const {
@@ -92,6 +93,6 @@ private:
 layoutOfRoot(const std::filesystem::path& root);
 
 // Records the phone's own packages (see the header comment) where the database lacks them.
-Status recordSystemPackages(const DeviceTree& tree);
+foundation::Status recordSystemPackages(const DeviceTree& tree);
 
 } // namespace springboard

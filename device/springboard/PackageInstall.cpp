@@ -61,7 +61,7 @@ struct Entry {
 
 // Reads the bytes of the member being visited: how many it gave (0 at the end), or an error.
 using DataReader = std::function<foundation::Expected<std::size_t>(std::uint8_t*, std::size_t)>;
-using Visitor = std::function<Status(const Entry&, const DataReader&)>;
+using Visitor = std::function<foundation::Status(const Entry&, const DataReader&)>;
 
 // The name inside the package as a plain relative path ("./a/b" → "a/b"); nothing when it is
 // absolute or climbs out with "..". "" stands for the root itself.
@@ -120,38 +120,40 @@ ArchivePtr openNestedTar(archive* outer, NestedStream& stream) {
 DataReader archiveReader(archive* a) {
     return [a](std::uint8_t* buffer, std::size_t size) -> foundation::Expected<std::size_t> {
         const la_ssize_t n = archive_read_data(a, buffer, size);
-        if (n < 0) return Error{archiveError(a)};
+        if (n < 0) return foundation::Error{archiveError(a)};
         return static_cast<std::size_t>(n);
     };
 }
 
 // Reads the whole member into `out`, refusing one above `limit` bytes.
-Status readSmall(const DataReader& read, std::uint64_t size, std::size_t limit, std::string& out) {
-    if (size > limit) return Error{"its control file is larger than 1 MiB"};
+foundation::Status readSmall(const DataReader& read, std::uint64_t size, std::size_t limit,
+                             std::string& out) {
+    if (size > limit) return foundation::Error{"its control file is larger than 1 MiB"};
     out.clear();
     std::uint8_t buffer[4096];
     for (;;) {
         auto n = read(buffer, sizeof buffer);
-        if (!n) return Error{n.error()};
+        if (!n) return foundation::Error{n.error()};
         if (*n == 0) return {};
         out.append(reinterpret_cast<const char*>(buffer), *n);
-        if (out.size() > limit) return Error{"its control file is larger than 1 MiB"};
+        if (out.size() > limit) return foundation::Error{"its control file is larger than 1 MiB"};
     }
 }
 
 // Reads the tar that the outer archive's current member streams and calls `each` for every
 // header, with the tar to read the member's data from; `what` names the tar in messages.
-Status forEachTarHeader(archive* outer, const char* what,
-                        const std::function<Status(archive*, archive_entry*)>& each) {
+foundation::Status
+forEachTarHeader(archive* outer, const char* what,
+                 const std::function<foundation::Status(archive*, archive_entry*)>& each) {
     NestedStream stream;
     ArchivePtr tar = openNestedTar(outer, stream);
-    if (!tar) return Error{std::string("its ") + what + " does not open"};
+    if (!tar) return foundation::Error{std::string("its ") + what + " does not open"};
     archive_entry* header = nullptr;
     for (;;) {
         const int r = archive_read_next_header(tar.get(), &header);
         if (r == ARCHIVE_EOF) return {};
-        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Error{archiveError(tar.get())};
-        if (Status s = each(tar.get(), header); !s) return s;
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return foundation::Error{archiveError(tar.get())};
+        if (foundation::Status s = each(tar.get(), header); !s) return s;
     }
 }
 
@@ -160,14 +162,15 @@ std::uint64_t memberSize(archive_entry* header) {
     return size > 0 ? static_cast<std::uint64_t>(size) : 0;
 }
 
-Status walkTar(archive* outer, const Visitor& visit) {
+foundation::Status walkTar(archive* outer, const Visitor& visit) {
     return forEachTarHeader(
-        outer, "data archive", [&](archive* tar, archive_entry* header) -> Status {
+        outer, "data archive", [&](archive* tar, archive_entry* header) -> foundation::Status {
             const char* rawName = archive_entry_pathname(header);
             const std::string name = rawName ? rawName : "";
             const std::optional<std::string> relative = plainRelative(name);
             if (!relative)
-                return Error{"the file name '" + name + "' leads out of the device root"};
+                return foundation::Error{"the file name '" + name +
+                                         "' leads out of the device root"};
             if (relative->empty()) return {};
             Entry entry;
             entry.relative = *relative;
@@ -178,15 +181,15 @@ Status walkTar(archive* outer, const Visitor& visit) {
             else if (archive_entry_filetype(header) == AE_IFREG && !hardLink)
                 entry.size = memberSize(header);
             else
-                return Error{"'" + name +
-                             "' is a link, a FIFO or a device file, which are not installed"};
+                return foundation::Error{
+                    "'" + name + "' is a link, a FIFO or a device file, which are not installed"};
             return visit(entry, archiveReader(tar));
         });
 }
 
-Status readControlTar(archive* outer, std::string& control) {
+foundation::Status readControlTar(archive* outer, std::string& control) {
     return forEachTarHeader(
-        outer, "control archive", [&](archive* tar, archive_entry* header) -> Status {
+        outer, "control archive", [&](archive* tar, archive_entry* header) -> foundation::Status {
             const char* rawName = archive_entry_pathname(header);
             const auto relative = plainRelative(rawName ? rawName : "");
             if (relative && *relative == "control" && archive_entry_filetype(header) == AE_IFREG)
@@ -197,31 +200,31 @@ Status readControlTar(archive* outer, std::string& control) {
 }
 
 // Visits the data members of a .deb in order; reads the control file into `control` when given.
-Status walkDeb(const fs::path& deb, std::string* control, const Visitor& visit) {
+foundation::Status walkDeb(const fs::path& deb, std::string* control, const Visitor& visit) {
     ArchivePtr a(archive_read_new());
     archive_read_support_format_ar(a.get());
     if (archive_read_open_filename(a.get(), deb.c_str(), kBufferSize) != ARCHIVE_OK)
-        return Error{archiveError(a.get())};
+        return foundation::Error{archiveError(a.get())};
     bool sawData = false, sawControl = false;
     archive_entry* header = nullptr;
     for (;;) {
         const int r = archive_read_next_header(a.get(), &header);
         if (r == ARCHIVE_EOF) break;
-        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return Error{archiveError(a.get())};
+        if (r != ARCHIVE_OK && r != ARCHIVE_WARN) return foundation::Error{archiveError(a.get())};
         const std::string name =
             archive_entry_pathname(header) ? archive_entry_pathname(header) : "";
         if (name.starts_with("control.tar")) {
             sawControl = true;
             if (control)
-                if (Status s = readControlTar(a.get(), *control); !s) return s;
+                if (foundation::Status s = readControlTar(a.get(), *control); !s) return s;
         } else if (name.starts_with("data.tar")) {
-            if (sawData) return Error{"it has two data archives"};
+            if (sawData) return foundation::Error{"it has two data archives"};
             sawData = true;
-            if (Status s = walkTar(a.get(), visit); !s) return s;
+            if (foundation::Status s = walkTar(a.get(), visit); !s) return s;
         }
     }
-    if (!sawData) return Error{"it is not a Debian package (no data.tar member)"};
-    if (!sawControl && control) return Error{"it has no control archive (control.tar)"};
+    if (!sawData) return foundation::Error{"it is not a Debian package (no data.tar member)"};
+    if (!sawControl && control) return foundation::Error{"it has no control archive (control.tar)"};
     return {};
 }
 
@@ -230,19 +233,20 @@ DataReader fileReader(int fd) {
         for (;;) {
             const ssize_t n = ::read(fd, buffer, size);
             if (n >= 0) return static_cast<std::size_t>(n);
-            if (errno != EINTR) return Error{std::strerror(errno)};
+            if (errno != EINTR) return foundation::Error{std::strerror(errno)};
         }
     };
 }
 
 // Visits a regular file of the staged folder (opened without following a link).
-Status visitFile(const fs::path& path, const Entry& entry, const Visitor& visit) {
+foundation::Status visitFile(const fs::path& path, const Entry& entry, const Visitor& visit) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return Error{"cannot read '" + path.string() + "': " + std::strerror(errno)};
+    if (fd < 0)
+        return foundation::Error{"cannot read '" + path.string() + "': " + std::strerror(errno)};
     struct stat st {};
-    Status result;
+    foundation::Status result;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        result = Error{"'" + entry.relative + "' is not a regular file"};
+        result = foundation::Error{"'" + entry.relative + "' is not a regular file"};
     else
         result = visit(entry, fileReader(fd));
     ::close(fd);
@@ -250,8 +254,8 @@ Status visitFile(const fs::path& path, const Entry& entry, const Visitor& visit)
 }
 
 // Visits the members of a staged folder in name order (a folder before what it holds).
-Status walkFolder(const fs::path& folder, std::string* control, std::uint64_t maxMembers,
-                  const Visitor& visit) {
+foundation::Status walkFolder(const fs::path& folder, std::string* control,
+                              std::uint64_t maxMembers, const Visitor& visit) {
     std::vector<Entry> entries;
     std::error_code ec;
     fs::recursive_directory_iterator it(folder, ec), end;
@@ -259,7 +263,8 @@ Status walkFolder(const fs::path& folder, std::string* control, std::uint64_t ma
         const fs::path relative = it->path().lexically_relative(folder);
         if (*relative.begin() == "DEBIAN") continue;
         if (entries.size() >= maxMembers)
-            return Error{"it holds more than " + std::to_string(maxMembers) + " members"};
+            return foundation::Error{"it holds more than " + std::to_string(maxMembers) +
+                                     " members"};
         const fs::file_status status = it->symlink_status(ec);
         if (ec) break;
         Entry entry;
@@ -271,19 +276,20 @@ Status walkFolder(const fs::path& folder, std::string* control, std::uint64_t ma
             entry.size = it->file_size(ec);
             if (ec) break;
         } else {
-            return Error{"'" + entry.relative +
-                         "' is a link, a FIFO or a device file, which are not installed"};
+            return foundation::Error{
+                "'" + entry.relative +
+                "' is a link, a FIFO or a device file, which are not installed"};
         }
         entries.push_back(std::move(entry));
     }
-    if (ec) return Error{ec.message()};
+    if (ec) return foundation::Error{ec.message()};
     if (control) {
         const int fd = ::open((folder / "DEBIAN/control").c_str(),
                               O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         struct stat st {};
         if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-            Status s = readSmall(fileReader(fd), static_cast<std::uint64_t>(st.st_size),
-                                 kLargestControlFile, *control);
+            foundation::Status s = readSmall(fileReader(fd), static_cast<std::uint64_t>(st.st_size),
+                                             kLargestControlFile, *control);
             ::close(fd);
             if (!s) return s;
         } else if (fd >= 0) {
@@ -293,15 +299,15 @@ Status walkFolder(const fs::path& folder, std::string* control, std::uint64_t ma
     std::sort(entries.begin(), entries.end(),
               [](const Entry& a, const Entry& b) { return a.relative < b.relative; });
     for (const Entry& entry : entries) {
-        Status s = entry.folder ? visit(entry, DataReader())
-                                : visitFile(folder / entry.relative, entry, visit);
+        foundation::Status s = entry.folder ? visit(entry, DataReader())
+                                            : visitFile(folder / entry.relative, entry, visit);
         if (!s) return s;
     }
     return {};
 }
 
-Status walkPackage(const fs::path& package, bool isFolder, std::string* control,
-                   std::uint64_t maxMembers, const Visitor& visit) {
+foundation::Status walkPackage(const fs::path& package, bool isFolder, std::string* control,
+                               std::uint64_t maxMembers, const Visitor& visit) {
     return isFolder ? walkFolder(package, control, maxMembers, visit)
                     : walkDeb(package, control, visit);
 }
@@ -413,26 +419,28 @@ std::vector<std::string> unmetDependencies(const ControlParagraph& control,
 
 // ---- Installing: the checks, the writes, the move into place ----
 
-Status scan(const fs::path& package, bool isFolder, const InstallLimits& limits, Scanned& out) {
+foundation::Status scan(const fs::path& package, bool isFolder, const InstallLimits& limits,
+                        Scanned& out) {
     std::set<std::string> seen;
     std::size_t nameBytes = 0;
     return walkPackage(
         package, isFolder, &out.control, limits.maxMembers,
-        [&](const Entry& e, const DataReader&) -> Status {
+        [&](const Entry& e, const DataReader&) -> foundation::Status {
             if (out.entries.size() >= limits.maxMembers)
-                return Error{"it holds more than " + std::to_string(limits.maxMembers) +
-                             " members"};
+                return foundation::Error{"it holds more than " + std::to_string(limits.maxMembers) +
+                                         " members"};
             if (e.size > limits.maxUnpackedBytes - out.bytes)
-                return Error{"it unpacks to more than " + mebibytes(limits.maxUnpackedBytes)};
+                return foundation::Error{"it unpacks to more than " +
+                                         mebibytes(limits.maxUnpackedBytes)};
             if (e.relative.size() > kLongestName)
-                return Error{"it holds a name longer than " + std::to_string(kLongestName) +
-                             " bytes"};
+                return foundation::Error{"it holds a name longer than " +
+                                         std::to_string(kLongestName) + " bytes"};
             // The names are kept while the package is checked: they too are bounded.
             nameBytes += e.relative.size();
             if (nameBytes > kMostNameBytes)
-                return Error{"its names take more than " + mebibytes(kMostNameBytes)};
+                return foundation::Error{"its names take more than " + mebibytes(kMostNameBytes)};
             if (!seen.insert(e.relative).second)
-                return Error{"it holds '" + e.relative + "' twice"};
+                return foundation::Error{"it holds '" + e.relative + "' twice"};
             out.bytes += e.size;
             out.entries.push_back(e);
             return {};
@@ -446,41 +454,45 @@ std::uint64_t freeBytes(const fs::path& root, const InstallLimits& limits) {
     return static_cast<std::uint64_t>(st.f_bavail) * st.f_frsize;
 }
 
-Status plan(const Scanned& scanned, const DeviceTree& tree, const fs::path& canonicalRoot,
-            const PackageDatabase& db, const InstallLimits& limits, Plan& out,
-            InstalledPackage& result) {
+foundation::Status plan(const Scanned& scanned, const DeviceTree& tree,
+                        const fs::path& canonicalRoot, const PackageDatabase& db,
+                        const InstallLimits& limits, Plan& out, InstalledPackage& result) {
     auto control = parseControlFile(scanned.control);
     if (scanned.control.empty())
-        return Error{"it has no control file naming its Package and Version"};
-    if (!control) return Error{"its control file does not read (" + control.error() + ")"};
+        return foundation::Error{"it has no control file naming its Package and Version"};
+    if (!control)
+        return foundation::Error{"its control file does not read (" + control.error() + ")"};
     out.control = std::move(*control);
     out.name = out.control.get("Package");
     out.version = out.control.get("Version");
     if (!isValidPackageName(out.name))
-        return Error{out.name.empty() ? "its control file has no Package"
-                                      : "its Package '" + out.name + "' is not a package name"};
+        return foundation::Error{out.name.empty()
+                                     ? "its control file has no Package"
+                                     : "its Package '" + out.name + "' is not a package name"};
     if (!isValidVersion(out.version))
-        return Error{out.version.empty() ? "its control file has no Version"
-                                         : "its Version '" + out.version + "' is not a version"};
+        return foundation::Error{out.version.empty()
+                                     ? "its control file has no Version"
+                                     : "its Version '" + out.version + "' is not a version"};
     const foundation::SystemFolders& folders = tree.folders();
     const std::string_view rootlessPrefix =
         relativeOf(foundation::systemFolders(Layout::Rootless).prefix);
     if (auto built = layoutOfPackage(out.control, scanned, rootlessPrefix);
         built && *built != tree.layout)
-        return Error{"it is built for the " + std::string(foundation::systemFolders(*built).name) +
-                     " layout (" + layoutMarks(*built) + "), and this device's layout is " +
-                     std::string(folders.name)};
+        return foundation::Error{"it is built for the " +
+                                 std::string(foundation::systemFolders(*built).name) + " layout (" +
+                                 layoutMarks(*built) + "), and this device's layout is " +
+                                 std::string(folders.name)};
     if (const ControlParagraph* old = db.installed(out.name)) {
         result.previousVersion = old->get("Version");
         auto list = db.files(out.name);
-        if (!list) return Error{list.error()};
+        if (!list) return foundation::Error{list.error()};
         out.oldList = std::move(*list);
         if (compareVersions(out.version, result.previousVersion) < 0)
             result.warnings.push_back("dpkg: warning: downgrading " + out.name + " from " +
                                       result.previousVersion + " to " + out.version);
     }
     auto others = db.owners(out.name);
-    if (!others) return Error{others.error()};
+    if (!others) return foundation::Error{others.error()};
     out.others = std::move(*others);
 
     const std::string_view database = relativeOf(folders.packageDatabase);
@@ -496,19 +508,21 @@ Status plan(const Scanned& scanned, const DeviceTree& tree, const fs::path& cano
             fs::status(target, ec); // links followed: a linked folder is one
         bool keep = false;
         if (isUnder(e.relative, database))
-            return Error{"'/" + e.relative + "' lies in the package database"};
+            return foundation::Error{"'/" + e.relative + "' lies in the package database"};
         if (tree.layout == Layout::Rootless && !e.folder && !isUserData(e.relative) &&
             !isUnder(e.relative, rootlessPrefix))
-            return Error{"'/" + e.relative + "' lies outside /" + std::string(rootlessPrefix) +
-                         ", where a rootless package keeps its files"};
+            return foundation::Error{"'/" + e.relative + "' lies outside /" +
+                                     std::string(rootlessPrefix) +
+                                     ", where a rootless package keeps its files"};
         if (!pathStaysInside(canonicalRoot, e.folder ? target : target.parent_path()))
-            return Error{"'/" + e.relative + "' leads through a link out of the device root"};
+            return foundation::Error{"'/" + e.relative +
+                                     "' leads through a link out of the device root"};
         if (e.folder && fs::exists(there) && !fs::is_directory(there))
-            return Error{"'/" + e.relative +
-                         "' is a folder in the package and a file on the phone"};
+            return foundation::Error{"'/" + e.relative +
+                                     "' is a folder in the package and a file on the phone"};
         if (!e.folder && fs::is_directory(there))
-            return Error{"'/" + e.relative +
-                         "' is a file in the package and a folder on the phone"};
+            return foundation::Error{"'/" + e.relative +
+                                     "' is a file in the package and a folder on the phone"};
         if (isUserData(e.relative)) {
             keep = !e.folder && fs::exists(fs::symlink_status(target, ec));
             if (keep) result.kept.push_back("/" + e.relative);
@@ -516,7 +530,8 @@ Status plan(const Scanned& scanned, const DeviceTree& tree, const fs::path& cano
             const std::string phone = "/" + e.relative;
             if (!e.folder)
                 if (auto owner = out.others.find(phone); owner != out.others.end())
-                    return Error{"'" + phone + "' belongs to the package " + owner->second};
+                    return foundation::Error{"'" + phone + "' belongs to the package " +
+                                             owner->second};
             // A folder above it that the package does not name is on its list too.
             for (std::size_t slash = phone.find('/', 1); slash != std::string::npos;
                  slash = phone.find('/', slash + 1))
@@ -531,8 +546,8 @@ Status plan(const Scanned& scanned, const DeviceTree& tree, const fs::path& cano
     }
     const std::uint64_t free = freeBytes(tree.root, limits);
     if (out.needed + kDatabaseRoom > free)
-        return Error{"it needs " + mebibytes(out.needed + kDatabaseRoom) +
-                     " on the device's disk, which has " + mebibytes(free) + " free"};
+        return foundation::Error{"it needs " + mebibytes(out.needed + kDatabaseRoom) +
+                                 " on the device's disk, which has " + mebibytes(free) + " free"};
     for (std::string& w : unmetDependencies(out.control, db, out.name))
         result.warnings.push_back(std::move(w));
     return {};
@@ -554,7 +569,7 @@ struct Staging {
     }
 };
 
-Status makeFolders(const fs::path& root, const fs::path& folder, Staging& staging) {
+foundation::Status makeFolders(const fs::path& root, const fs::path& folder, Staging& staging) {
     std::vector<fs::path> missing;
     std::error_code ec;
     for (fs::path p = folder; p != root && !fs::exists(fs::symlink_status(p, ec));
@@ -562,67 +577,75 @@ Status makeFolders(const fs::path& root, const fs::path& folder, Staging& stagin
         missing.push_back(p);
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
         if (::mkdir(it->c_str(), 0755) != 0 && errno != EEXIST)
-            return Error{"cannot make the folder '" + it->string() + "': " + std::strerror(errno)};
+            return foundation::Error{"cannot make the folder '" + it->string() +
+                                     "': " + std::strerror(errno)};
         staging.folders.push_back(*it);
     }
     return {};
 }
 
-Status writeStaged(const fs::path& staged, const Entry& e, const DataReader& read,
-                   std::uint64_t& total, const InstallLimits& limits) {
+foundation::Status writeStaged(const fs::path& staged, const Entry& e, const DataReader& read,
+                               std::uint64_t& total, const InstallLimits& limits) {
     ::unlink(staged.c_str()); // a leftover of an earlier attempt
     const int fd =
         ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return Error{"cannot write '" + staged.string() + "': " + std::strerror(errno)};
+    if (fd < 0)
+        return foundation::Error{"cannot write '" + staged.string() + "': " + std::strerror(errno)};
     std::vector<std::uint8_t> buffer(kBufferSize);
     std::uint64_t written = 0;
-    Status result;
+    foundation::Status result;
     for (;;) {
         auto n = read(buffer.data(), buffer.size());
         if (!n) {
-            result = Error{"reading '" + e.relative + "' failed: " + n.error()};
+            result = foundation::Error{"reading '" + e.relative + "' failed: " + n.error()};
             break;
         }
         if (*n == 0) break;
         written += *n;
         total += *n;
         if (written > e.size || total > limits.maxUnpackedBytes) {
-            result = Error{"'" + e.relative + "' holds more bytes than its header says"};
+            result =
+                foundation::Error{"'" + e.relative + "' holds more bytes than its header says"};
             break;
         }
         for (std::size_t done = 0; done < *n;) {
             const ssize_t w = ::write(fd, buffer.data() + done, *n - done);
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) {
-                result = Error{"writing '" + staged.string() + "' failed: " + std::strerror(errno)};
+                result = foundation::Error{"writing '" + staged.string() +
+                                           "' failed: " + std::strerror(errno)};
                 break;
             }
             done += static_cast<std::size_t>(w);
         }
         if (!result) break;
     }
-    if (result && written != e.size) result = Error{"'" + e.relative + "' is cut short"};
+    if (result && written != e.size)
+        result = foundation::Error{"'" + e.relative + "' is cut short"};
     if (result && (::fchmod(fd, e.mode) != 0 || ::fsync(fd) != 0))
-        result = Error{"writing '" + staged.string() + "' failed: " + std::strerror(errno)};
+        result =
+            foundation::Error{"writing '" + staged.string() + "' failed: " + std::strerror(errno)};
     if (::close(fd) != 0 && result)
-        result = Error{"writing '" + staged.string() + "' failed: " + std::strerror(errno)};
+        result =
+            foundation::Error{"writing '" + staged.string() + "' failed: " + std::strerror(errno)};
     return result;
 }
 
-Status unpack(const fs::path& package, bool isFolder, const Scanned& scanned, const Plan& plan,
-              const DeviceTree& tree, const InstallLimits& limits, Staging& staging) {
+foundation::Status unpack(const fs::path& package, bool isFolder, const Scanned& scanned,
+                          const Plan& plan, const DeviceTree& tree, const InstallLimits& limits,
+                          Staging& staging) {
     std::size_t index = 0;
     std::uint64_t total = 0;
     return walkPackage(
         package, isFolder, nullptr, limits.maxMembers,
-        [&](const Entry& e, const DataReader& read) -> Status {
+        [&](const Entry& e, const DataReader& read) -> foundation::Status {
             if (index >= scanned.entries.size() || scanned.entries[index].relative != e.relative ||
                 scanned.entries[index].folder != e.folder || scanned.entries[index].size != e.size)
-                return Error{"it changed while it was being installed"};
+                return foundation::Error{"it changed while it was being installed"};
             const bool keep = plan.keep[index++];
             const fs::path target = tree.root / e.relative;
             if (keep) return {};
-            if (Status s =
+            if (foundation::Status s =
                     makeFolders(tree.root, e.folder ? target : target.parent_path(), staging);
                 !s)
                 return s;
@@ -669,35 +692,36 @@ void removeListed(const std::vector<std::string>& paths, const DeviceTree& tree,
 
 } // namespace
 
-Status installPackage(const fs::path& package, const DeviceTree& tree, InstalledPackage* installed,
-                      const InstallLimits& limits) {
+foundation::Status installPackage(const fs::path& package, const DeviceTree& tree,
+                                  InstalledPackage* installed, const InstallLimits& limits) {
     const std::string what = "cannot install the package '" + package.string() + "': ";
     std::error_code ec;
     const fs::file_status status = fs::status(package, ec);
-    if (ec || !fs::exists(status)) return Error{what + "no such file or folder"};
+    if (ec || !fs::exists(status)) return foundation::Error{what + "no such file or folder"};
     const bool isFolder = fs::is_directory(status);
     if (!isFolder && !fs::is_regular_file(status))
-        return Error{what + "it is neither a .deb file nor a staged folder"};
+        return foundation::Error{what + "it is neither a .deb file nor a staged folder"};
     const fs::path canonicalRoot = fs::canonical(tree.root, ec);
     if (ec)
-        return Error{what + "the device root " + tree.root.string() + " is not usable (" +
-                     ec.message() + ")"};
+        return foundation::Error{what + "the device root " + tree.root.string() +
+                                 " is not usable (" + ec.message() + ")"};
     const std::string nothing = "; nothing was installed";
 
     InstalledPackage result;
     Scanned scanned;
-    if (Status s = scan(package, isFolder, limits, scanned); !s)
-        return Error{what + s.error() + nothing};
+    if (foundation::Status s = scan(package, isFolder, limits, scanned); !s)
+        return foundation::Error{what + s.error() + nothing};
     auto db = PackageDatabase::open(tree);
-    if (!db) return Error{what + db.error() + nothing};
+    if (!db) return foundation::Error{what + db.error() + nothing};
     Plan planned;
-    if (Status s = plan(scanned, tree, canonicalRoot, *db, limits, planned, result); !s)
-        return Error{what + s.error() + nothing};
+    if (foundation::Status s = plan(scanned, tree, canonicalRoot, *db, limits, planned, result); !s)
+        return foundation::Error{what + s.error() + nothing};
 
     Staging staging;
-    if (Status s = unpack(package, isFolder, scanned, planned, tree, limits, staging); !s) {
+    if (foundation::Status s = unpack(package, isFolder, scanned, planned, tree, limits, staging);
+        !s) {
         staging.rollBack();
-        return Error{what + s.error() + nothing};
+        return foundation::Error{what + s.error() + nothing};
     }
     // Until the database says the new version is in, the package's list holds the old files and
     // the new ones: a process killed while the files move leaves none that no package owns, and a
@@ -714,11 +738,11 @@ Status installPackage(const fs::path& package, const DeviceTree& tree, Installed
     for (const ControlField& f : planned.control.fields)
         if (!record.find(f.name)) record.fields.push_back(f);
     db->record(record);
-    Status marked = db->writeList(planned.name, during);
+    foundation::Status marked = db->writeList(planned.name, during);
     if (marked) marked = db->writeStatus();
     if (!marked) {
         staging.rollBack();
-        return Error{what + marked.error() + nothing};
+        return foundation::Error{what + marked.error() + nothing};
     }
     std::set<fs::path> touched;
     for (const auto& [staged, target] : staging.files) {
@@ -726,8 +750,8 @@ Status installPackage(const fs::path& package, const DeviceTree& tree, Installed
             const std::string why = std::strerror(errno);
             for (const auto& [rest, unused] : staging.files)
                 fs::remove(rest, ec);
-            return Error{what + "moving '" + target.string() + "' into place failed (" + why +
-                         "); the installation stopped part-way"};
+            return foundation::Error{what + "moving '" + target.string() + "' into place failed (" +
+                                     why + "); the installation stopped part-way"};
         }
         touched.insert(target.parent_path());
     }
@@ -749,42 +773,43 @@ Status installPackage(const fs::path& package, const DeviceTree& tree, Installed
 
     record.set("Status", "install ok installed");
     db->record(std::move(record));
-    Status saved = db->writeList(planned.name, planned.list);
+    foundation::Status saved = db->writeList(planned.name, planned.list);
     saved.add(db->writeStatus());
     if (!saved)
-        return Error{what + "the files are in place, but " + saved.error() +
-                     "; the installation stopped part-way"};
+        return foundation::Error{what + "the files are in place, but " + saved.error() +
+                                 "; the installation stopped part-way"};
     result.name = planned.name;
     result.version = planned.version;
     if (installed) *installed = std::move(result);
     return {};
 }
 
-Status removePackage(const std::string& name, const DeviceTree& tree, RemovedPackage* removed) {
+foundation::Status removePackage(const std::string& name, const DeviceTree& tree,
+                                 RemovedPackage* removed) {
     const std::string what = "cannot remove the package " + name + ": ";
     std::error_code ec;
     const fs::path canonicalRoot = fs::canonical(tree.root, ec);
     if (ec)
-        return Error{what + "the device root " + tree.root.string() + " is not usable (" +
-                     ec.message() + ")"};
+        return foundation::Error{what + "the device root " + tree.root.string() +
+                                 " is not usable (" + ec.message() + ")"};
     auto db = PackageDatabase::open(tree);
-    if (!db) return Error{what + db.error()};
+    if (!db) return foundation::Error{what + db.error()};
     const ControlParagraph* paragraph = db->installed(name);
-    if (!paragraph) return Error{what + "it is not installed"};
+    if (!paragraph) return foundation::Error{what + "it is not installed"};
     if (paragraph->get("Essential") == "yes")
-        return Error{what + "it is essential to the phone (Essential: yes)"};
+        return foundation::Error{what + "it is essential to the phone (Essential: yes)"};
     auto list = db->files(name);
-    if (!list) return Error{what + list.error()};
+    if (!list) return foundation::Error{what + list.error()};
     auto others = db->owners(name);
-    if (!others) return Error{what + others.error()};
+    if (!others) return foundation::Error{what + others.error()};
     RemovedPackage result;
     result.name = name;
     result.version = paragraph->get("Version");
     removeListed(*list, tree, canonicalRoot, *others, result.files);
     db->forget(name);
-    Status saved = db->writeStatus();
+    foundation::Status saved = db->writeStatus();
     if (saved) saved = db->removeList(name);
-    if (!saved) return Error{what + "its files are gone, but " + saved.error()};
+    if (!saved) return foundation::Error{what + "its files are gone, but " + saved.error()};
     if (removed) *removed = std::move(result);
     return {};
 }

@@ -27,7 +27,7 @@
 #pragma once
 
 #include "device/springboard/PackageDatabase.h"
-#include "device/springboard/Status.h"
+#include "platform/foundation/Expected.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -67,12 +67,13 @@ struct RemovedPackage {
 // Installs or upgrades `package` (a .deb or a staged folder on the host) in the tree. On failure
 // the message says what is wrong with which package and that nothing was installed, unless it
 // says the installation stopped part-way (a rename that failed after every file was written).
-Status installPackage(const std::filesystem::path& package, const DeviceTree& tree,
-                      InstalledPackage* installed = nullptr, const InstallLimits& limits = {});
+foundation::Status installPackage(const std::filesystem::path& package, const DeviceTree& tree,
+                                  InstalledPackage* installed = nullptr,
+                                  const InstallLimits& limits = {});
 
 // Removes an installed package's files (never the user's data, never a path another package
 // lists, never a folder that still holds something) and its entry in the database.
-Status removePackage(const std::string& name, const DeviceTree& tree,
-                     RemovedPackage* removed = nullptr);
+foundation::Status removePackage(const std::string& name, const DeviceTree& tree,
+                                 RemovedPackage* removed = nullptr);
 
 } // namespace springboard

@@ -40,26 +40,26 @@ Springboard* Springboard::current() {
 
 // ---- Lifecycle ----
 
-Status Springboard::boot() {
-    if (booted_) return Error{"the springboard is already booted"};
-    if (gCurrent) return Error{"another springboard is booted in this process"};
+foundation::Status Springboard::boot() {
+    if (booted_) return foundation::Error{"the springboard is already booted"};
+    if (gCurrent) return foundation::Error{"another springboard is booted in this process"};
     if (!config_.deviceRoot.empty()) foundation::DeviceRoot::set(config_.deviceRoot);
     UIScreen::mainScreen()->configure(config_.screenWidth, config_.screenHeight,
                                       config_.screenScale);
-    Status status;
+    foundation::Status status;
     loop()->perform([&] { status = bootInTurn(); });
     return status;
 }
 
 // Folders, classes (the host's, then the companion's), the add-on, then the objects and the first
 // lit lock screen.
-Status Springboard::bootInTurn() {
-    if (Status s = makeStandardFolders(); !s) return s;
-    if (Status s = registerHostClasses(); !s) return s;
+foundation::Status Springboard::bootInTurn() {
+    if (foundation::Status s = makeStandardFolders(); !s) return s;
+    if (foundation::Status s = registerHostClasses(); !s) return s;
     auto companion = companion::Companion::install(config_.companion);
     if (!companion) {
         (void)disposeHostClasses();
-        return Error{companion.error()};
+        return foundation::Error{companion.error()};
     }
     companion_ = std::move(*companion);
     gCurrent = this;
@@ -70,7 +70,7 @@ Status Springboard::bootInTurn() {
     backlight_.set(0);
     camera_.reset();
 
-    Status status;
+    foundation::Status status;
     (void)extensions_.loadAll(hostIdentity()); // nothing is loaded yet
     if (!config_.addonPath.empty()) {
         status = addon_.load(config_.addonPath);
@@ -96,9 +96,9 @@ Status Springboard::bootInTurn() {
     return status;
 }
 
-Status Springboard::shutdown() {
+foundation::Status Springboard::shutdown() {
     if (!booted_) return {};
-    Status status;
+    foundation::Status status;
     // Every timer goes, the add-on's included; the clock keeps its kind and time.
     const bool systemClock = loop()->clockKind() == NSRunLoop::ClockKind::System;
     loop()->reset();
@@ -129,8 +129,8 @@ Status Springboard::shutdown() {
     return status;
 }
 
-Status Springboard::respring() {
-    Status status = shutdown();
+foundation::Status Springboard::respring() {
+    foundation::Status status = shutdown();
     status.add(boot());
     return status;
 }
@@ -327,7 +327,7 @@ void Springboard::idleTimeout() {
 
 // ---- Wallpaper ----
 
-Status Springboard::setWallpaperImage(const std::string& hostPath) {
+foundation::Status Springboard::setWallpaperImage(const std::string& hostPath) {
     return wallpaper_.setImage(hostPath);
 }
 

@@ -21,8 +21,8 @@
 #include "device/springboard/Backlight.h"
 #include "device/springboard/CameraPage.h"
 #include "device/springboard/HostIdentity.h"
-#include "device/springboard/Status.h"
 #include "device/springboard/Wallpaper.h"
+#include "platform/foundation/Expected.h"
 #include "platform/substrate/ExtensionLoader.h"
 #include "platform/ui/UIKit.h"
 
@@ -62,12 +62,12 @@ public:
     // Boots as one run-loop turn. The add-on given by path that cannot be loaded is reported
     // (dlopen's message) and the host boots without it; one of the add-on folder's that cannot is
     // logged and skipped; any other failure leaves the host shut down.
-    Status boot();
+    foundation::Status boot();
     // Tears the host down (see the header comment). Reports an add-on that stayed loaded and host
     // objects that outlived the host (their classes then stay registered).
-    Status shutdown();
+    foundation::Status shutdown();
     // shutdown() then boot(); both steps' failures are reported.
-    Status respring();
+    foundation::Status respring();
     [[nodiscard]] bool isBooted() const { return booted_; }
     [[nodiscard]] const Configuration& configuration() const { return config_; }
     // Takes effect at the next boot.
@@ -90,7 +90,7 @@ public:
     void touch(UITouchPhase phase, CGPoint point);
 
     // ---- Wallpaper (kept across reboots) ----
-    Status setWallpaperImage(const std::string& hostPath);
+    foundation::Status setWallpaperImage(const std::string& hostPath);
     void setWallpaperColor(double red, double green, double blue);
     [[nodiscard]] const render::Wallpaper& wallpaper() const { return wallpaper_.description(); }
     [[nodiscard]] Wallpaper& wallpaperSampler() { return wallpaper_; }
@@ -140,7 +140,7 @@ public:
 
 private:
     // The bodies of the events, run inside a turn.
-    Status bootInTurn();
+    foundation::Status bootInTurn();
     void turnDisplayOn();
     void turnDisplayOff();
     void relock(bool lightDisplay);

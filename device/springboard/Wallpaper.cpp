@@ -22,11 +22,11 @@ Wallpaper::Wallpaper() {
     wallpaper_.colour = kDefaultColour;
 }
 
-Status Wallpaper::setImage(const std::string& hostPath) {
+foundation::Status Wallpaper::setImage(const std::string& hostPath) {
     render::Wallpaper next = wallpaper_;
     next.imagePath = hostPath;
     const CGSize s = screenSize();
-    if (Status st = sample(next, pixels(s.width), pixels(s.height)); !st) {
+    if (foundation::Status st = sample(next, pixels(s.width), pixels(s.height)); !st) {
         sums_.clear(); // sampled the failed picture: sample the kept one again when asked
         return st;
     }
@@ -42,16 +42,17 @@ void Wallpaper::setColour(double red, double green, double blue) {
     (void)sample(wallpaper_, pixels(s.width), pixels(s.height)); // a colour always draws
 }
 
-Status Wallpaper::sample(const render::Wallpaper& wallpaper, int width, int height) {
+foundation::Status Wallpaper::sample(const render::Wallpaper& wallpaper, int width, int height) {
     render::Renderer renderer;
     render::Scene scene;
     scene.wallpaper = wallpaper;
     scene.size = CGSizeMake(width, height);
     scene.scale = 1;
-    const render::Status drawn = renderer.render(scene);
+    const foundation::Status drawn = renderer.render(scene);
     if (!drawn || !renderer.pixels()) {
         sums_.clear();
-        return Error{drawn.error().empty() ? "cannot draw the wallpaper" : drawn.error()};
+        return foundation::Error{drawn.error().empty() ? "cannot draw the wallpaper"
+                                                       : drawn.error()};
     }
     width_ = renderer.pixelWidth();
     height_ = renderer.pixelHeight();

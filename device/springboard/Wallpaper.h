@@ -8,7 +8,7 @@
 #pragma once
 
 #include "device/render/Scene.h"
-#include "device/springboard/Status.h"
+#include "platform/foundation/Expected.h"
 #include "platform/ui/Geometry.h"
 
 #include <array>
@@ -26,7 +26,7 @@ public:
 
     // A PNG file (a host path), scaled to cover the screen over the current colour. An image
     // that cannot be loaded is reported and the wallpaper stays as it was.
-    Status setImage(const std::string& hostPath);
+    foundation::Status setImage(const std::string& hostPath);
     // A solid colour (components in 0..1); drops the image.
     void setColour(double red, double green, double blue);
 
@@ -39,7 +39,7 @@ public:
     [[nodiscard]] render::Rgba averageColour(CGRect rect);
 
 private:
-    Status sample(const render::Wallpaper& wallpaper, int width, int height);
+    foundation::Status sample(const render::Wallpaper& wallpaper, int width, int height);
     void ensureSampled();
 
     render::Wallpaper wallpaper_;

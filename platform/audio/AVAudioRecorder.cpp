@@ -5,9 +5,9 @@
 #include "platform/audio/ConstantString.h"
 #include "platform/audio/engine/AacFileWriter.h"
 #include "platform/audio/engine/BackgroundEncoder.h"
-#include "platform/audio/engine/FragmentedMp4.h"
 #include "platform/audio/engine/LevelMeter.h"
 #include "platform/audio/RecorderSettings.h"
+#include "platform/media/FragmentedMp4.h"
 
 #include <cstring>
 #include <optional>
@@ -86,7 +86,7 @@ public:
             return;
         }
         if (!writer_ || writer_->finished()) return;
-        if (Status s = writer_->finish(); !s)
+        if (foundation::Status s = writer_->finish(); !s)
             log("finishing " + url_->pathText() + " failed: " + s.error());
     }
 
@@ -121,9 +121,9 @@ private:
     // recorded) is also kept as the recording's error.
     void finishFile() {
         if (!encoder_) return;
-        Status s = encoder_->finish();
+        foundation::Status s = encoder_->finish();
         encoder_.reset();
-        if (const int cut = mp4::takeWriteFailure(hostPath_); cut != 0)
+        if (const int cut = media::mp4::takeWriteFailure(hostPath_); cut != 0)
             recordingError_ = make<NSError>(
                 NSOSStatusErrorDomain, kAudioFileUnspecifiedError,
                 "recording to " + url_->pathText() + " was cut short: " + std::strerror(cut), cut);

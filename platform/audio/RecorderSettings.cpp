@@ -20,11 +20,11 @@ constexpr std::array<int, 12> kAacRates = {8000,  11025, 12000, 16000, 22050, 24
                                            32000, 44100, 48000, 64000, 88200, 96000};
 
 // The number under `key`, null when the key is absent; an error when it holds something else.
-Expected<const NSNumber*> numberFor(const NSDictionary* settings, NSString* key) {
+foundation::Expected<const NSNumber*> numberFor(const NSDictionary* settings, NSString* key) {
     id value = settings ? settings->objectForKey(key) : nullptr;
     if (!value) return static_cast<const NSNumber*>(nullptr);
     if (auto* n = cast<NSNumber>(value)) return static_cast<const NSNumber*>(n);
-    return Error{std::string(key->view()) + " is not a number"};
+    return foundation::Error{std::string(key->view()) + " is not a number"};
 }
 
 } // namespace
@@ -38,38 +38,39 @@ int qualityIndexForAudioQuality(std::int64_t quality) {
     return static_cast<int>(best);
 }
 
-Expected<AacSettings> readRecorderSettings(const NSDictionary* settings) {
+foundation::Expected<AacSettings> readRecorderSettings(const NSDictionary* settings) {
     AacSettings out;
     out.quality = qualityIndexForAudioQuality(kAudioQualityMedium);
 
     auto format = numberFor(settings, AVFormatIDKey);
-    if (!format) return Error{format.error()};
+    if (!format) return foundation::Error{format.error()};
     if (*format && (*format)->integerValue() != kAudioFormatMPEG4AAC)
-        return Error{"the recorder writes only MPEG-4 AAC; AVFormatIDKey is " +
-                     (*format)->description()};
+        return foundation::Error{"the recorder writes only MPEG-4 AAC; AVFormatIDKey is " +
+                                 (*format)->description()};
 
     auto rate = numberFor(settings, AVSampleRateKey);
-    if (!rate) return Error{rate.error()};
+    if (!rate) return foundation::Error{rate.error()};
     if (*rate) {
         const double hz = (*rate)->doubleValue();
         const auto known = std::find_if(kAacRates.begin(), kAacRates.end(),
                                         [hz](int r) { return std::fabs(hz - r) < 0.5; });
         if (known == kAacRates.end())
-            return Error{"AAC has no sample rate of " + (*rate)->description() + " Hz"};
+            return foundation::Error{"AAC has no sample rate of " + (*rate)->description() + " Hz"};
         out.sampleRate = *known;
     }
 
     auto channels = numberFor(settings, AVNumberOfChannelsKey);
-    if (!channels) return Error{channels.error()};
+    if (!channels) return foundation::Error{channels.error()};
     if (*channels) {
         const NSInteger n = (*channels)->integerValue();
         if (n < 0 || n > 2)
-            return Error{"the recorder writes 1 or 2 channels, not " + std::to_string(n)};
+            return foundation::Error{"the recorder writes 1 or 2 channels, not " +
+                                     std::to_string(n)};
         out.channels = n == 2 ? 2 : 1;
     }
 
     auto quality = numberFor(settings, AVEncoderAudioQualityKey);
-    if (!quality) return Error{quality.error()};
+    if (!quality) return foundation::Error{quality.error()};
     if (*quality) out.quality = qualityIndexForAudioQuality((*quality)->integerValue());
     return out;
 }

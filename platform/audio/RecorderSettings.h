@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/audio/engine/AacFileWriter.h"
-#include "platform/audio/engine/Expected.h"
+#include "platform/foundation/Expected.h"
 #include "platform/foundation/NSDictionary.h"
 
 #include <cstdint>
@@ -29,6 +29,6 @@ enum : std::int64_t {
 int qualityIndexForAudioQuality(std::int64_t quality);
 
 // The encoder settings, or an error naming the offending key.
-Expected<AacSettings> readRecorderSettings(const NSDictionary* settings);
+foundation::Expected<AacSettings> readRecorderSettings(const NSDictionary* settings);
 
 } // namespace audio

@@ -34,7 +34,7 @@ bool write(const std::filesystem::path& path, std::span<const std::uint8_t> byte
 
 // The platform's own temporary files, which a kill can leave beside their target: an atomic
 // write's ".NAME.tmp-PID-N" and a recording's stop-time rewrite ".NAME.part"
-// (audio/engine/FragmentedMp4.h). For such a file name: the target's name, and whether it is a
+// (media/FragmentedMp4.h). For such a file name: the target's name, and whether it is a
 // rewrite (a complete copy of NAME once it was renamed, never a part of it). Nothing for any
 // other name.
 struct TemporaryFile {

@@ -1,6 +1,7 @@
 #include "platform/foundation/NSDate.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UtcTime.h"
 
 #include <cmath>
 #include <cstdio>
@@ -71,11 +72,10 @@ std::string NSDate::description() const {
     double since1970 = std::floor(timeIntervalSince1970());
     // time_t and gmtime cover far more than any date a property list can hold.
     if (!std::isfinite(since1970) || std::fabs(since1970) > 1e15) return "(invalid date)";
-    std::time_t t = static_cast<std::time_t>(since1970);
-    std::tm tm{};
-    if (!gmtime_r(&t, &tm)) return "(invalid date)";
+    const std::optional<std::tm> tm = foundation::utcParts(static_cast<std::time_t>(since1970));
+    if (!tm) return "(invalid date)";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d +0000", tm.tm_year + 1900,
-                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d +0000", tm->tm_year + 1900,
+                  tm->tm_mon + 1, tm->tm_mday, tm->tm_hour, tm->tm_min, tm->tm_sec);
     return buf;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/DeviceRoot.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UtcTime.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,8 +35,7 @@ void SystemLog::write(const std::string& text) {
     trim();
     if (!echo_ && !writesFile_) return;
     std::time_t secs = static_cast<std::time_t>(t);
-    std::tm tm{};
-    gmtime_r(&secs, &tm);
+    const std::tm tm = utcParts(secs).value_or(std::tm{});
     char stamp[40];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900,
                   tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,

@@ -198,7 +198,9 @@ template <class T> T* pointerOf(const Weak<T>& w) { return w.get(); }
 
 // Sends a C++ member call to a reference that may be empty (a raw pointer, Ref or Weak): nothing
 // happens and the zero value comes back when it is. This is the one way the add-on talks to
-// optional objects.
+// optional objects. Despite its name it is a direct C++ call of the member function, not a
+// message dispatched through the runtime: no selector is looked up and no hook sees it (a call
+// that the host's hooks must see goes through msgSend).
 template <class P, class T, class R, class... FA, class... A>
 R send(const P& ref, R (T::*fn)(FA...), A&&... args) {
     T* obj = pointerOf(ref);

@@ -1,8 +1,8 @@
 #include "platform/audio/engine/AacFileWriter.h"
 
-#include "platform/audio/engine/FfmpegSupport.h"
-#include "platform/audio/engine/FragmentedMp4.h"
 #include "platform/foundation/Durable.h"
+#include "platform/media/FfmpegSupport.h"
+#include "platform/media/FragmentedMp4.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -24,8 +24,8 @@ namespace {
 // much a caller passes to one write().
 constexpr std::size_t kSliceSamples = 8192;
 
-Error failure(const std::string& path, const std::string& what, int code) {
-    return Error{"cannot " + what + " " + path + ": " + ffmpeg::errorText(code)};
+foundation::Error failure(const std::string& path, const std::string& what, int code) {
+    return foundation::Error{"cannot " + what + " " + path + ": " + media::ffmpeg::errorText(code)};
 }
 
 } // namespace
@@ -45,18 +45,18 @@ Error failure(const std::string& path, const std::string& what, int code) {
 struct AacEncoder {
     int rate = 0, channels = 0, bitrate = 0;
     bool leastEffort = false; // the lowest quality: no optional coding tools (see open)
-    ffmpeg::CodecContextPtr codec;
-    ffmpeg::SwrPtr resampler; // only for another rate than the engine's
-    ffmpeg::FifoPtr fifo;
-    ffmpeg::FramePtr frame;
-    ffmpeg::PacketPtr packet;
+    media::ffmpeg::CodecContextPtr codec;
+    media::ffmpeg::SwrPtr resampler; // only for another rate than the engine's
+    media::ffmpeg::FifoPtr fifo;
+    media::ffmpeg::FramePtr frame;
+    media::ffmpeg::PacketPtr packet;
     std::vector<std::vector<float>> planes; // resampler output, one vector per channel
     std::vector<float> captured;            // the input on the 16-bit grid (see quantize)
     std::int64_t nextPts = 0;               // the next frame's place in the encoder's input
     bool usable = true;                     // false after a codec failure: not kept
 
-    static Expected<std::unique_ptr<AacEncoder>> open(int rate, int channels, int bitrate,
-                                                      bool leastEffort);
+    static foundation::Expected<std::unique_ptr<AacEncoder>> open(int rate, int channels,
+                                                                  int bitrate, bool leastEffort);
 };
 
 namespace {
@@ -75,8 +75,8 @@ struct EncoderPool {
         return *pool;
     }
 
-    Expected<std::unique_ptr<AacEncoder>> take(int rate, int channels, int bitrate,
-                                               bool leastEffort) {
+    foundation::Expected<std::unique_ptr<AacEncoder>> take(int rate, int channels, int bitrate,
+                                                           bool leastEffort) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             for (auto it = idle.begin(); it != idle.end(); ++it) {
@@ -101,17 +101,17 @@ struct EncoderPool {
 
 } // namespace
 
-Expected<std::unique_ptr<AacEncoder>> AacEncoder::open(int rate, int channels, int bitrate,
-                                                       bool leastEffort) {
+foundation::Expected<std::unique_ptr<AacEncoder>> AacEncoder::open(int rate, int channels,
+                                                                   int bitrate, bool leastEffort) {
     const AVCodec* codec = avcodec_find_encoder_by_name("aac");
-    if (codec == nullptr) return Error{"no AAC encoder available"};
+    if (codec == nullptr) return foundation::Error{"no AAC encoder available"};
     auto e = std::make_unique<AacEncoder>();
     e->rate = rate;
     e->channels = channels;
     e->bitrate = bitrate;
     e->leastEffort = leastEffort;
     e->codec.reset(avcodec_alloc_context3(codec));
-    if (!e->codec) return Error{"out of memory"};
+    if (!e->codec) return foundation::Error{"out of memory"};
     AVCodecContext* enc = e->codec.get();
     enc->sample_fmt = AV_SAMPLE_FMT_FLTP;
     enc->sample_rate = rate;
@@ -126,7 +126,8 @@ Expected<std::unique_ptr<AacEncoder>> AacEncoder::open(int rate, int channels, i
         av_dict_set(&options, name.c_str(), value.c_str(), 0);
     int rc = avcodec_open2(enc, codec, &options);
     av_dict_free(&options);
-    if (rc < 0) return Error{"cannot open the AAC encoder: " + ffmpeg::errorText(rc)};
+    if (rc < 0)
+        return foundation::Error{"cannot open the AAC encoder: " + media::ffmpeg::errorText(rc)};
 
     // At the engine's own rate the mono input is already the encoder's planar layout (each
     // channel the same plane); only another rate needs a resampler.
@@ -136,27 +137,29 @@ Expected<std::unique_ptr<AacEncoder>> AacEncoder::open(int rate, int channels, i
         rc = swr_alloc_set_opts2(&swr, &enc->ch_layout, AV_SAMPLE_FMT_FLTP, rate, &mono,
                                  AV_SAMPLE_FMT_FLT, kSampleRate, 0, nullptr);
         e->resampler.reset(swr);
-        if (rc < 0) return Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
+        if (rc < 0)
+            return foundation::Error{"cannot set up conversion: " + media::ffmpeg::errorText(rc)};
         // Stereo gets the mono signal at full level in both channels (SwrContext would
         // otherwise spread it at -3 dB each, as for a centre speaker).
         const double monoToEach[2] = {1.0, 1.0};
         if (channels == 2 && (rc = swr_set_matrix(swr, monoToEach, 1)) < 0)
-            return Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
+            return foundation::Error{"cannot set up conversion: " + media::ffmpeg::errorText(rc)};
         if ((rc = swr_init(swr)) < 0)
-            return Error{"cannot set up conversion: " + ffmpeg::errorText(rc)};
+            return foundation::Error{"cannot set up conversion: " + media::ffmpeg::errorText(rc)};
         e->planes.resize(static_cast<std::size_t>(channels));
     }
 
     e->fifo.reset(av_audio_fifo_alloc(AV_SAMPLE_FMT_FLTP, channels, enc->frame_size * 2));
     e->frame.reset(av_frame_alloc());
     e->packet.reset(av_packet_alloc());
-    if (!e->fifo || !e->frame || !e->packet) return Error{"out of memory"};
+    if (!e->fifo || !e->frame || !e->packet) return foundation::Error{"out of memory"};
     e->frame->format = AV_SAMPLE_FMT_FLTP;
     e->frame->sample_rate = rate;
     e->frame->nb_samples = enc->frame_size;
     rc = av_channel_layout_copy(&e->frame->ch_layout, &enc->ch_layout);
     if (rc < 0 || (rc = av_frame_get_buffer(e->frame.get(), 0)) < 0)
-        return Error{"cannot set up the encoder's frames: " + ffmpeg::errorText(rc)};
+        return foundation::Error{"cannot set up the encoder's frames: " +
+                                 media::ffmpeg::errorText(rc)};
     // The filler of a file that ends before its first whole frame comes from here.
     av_samples_set_silence(e->frame->extended_data, 0, enc->frame_size, channels,
                            AV_SAMPLE_FMT_FLTP);
@@ -169,26 +172,26 @@ struct AacFileWriter::State {
     AVFormatContext* format = nullptr;
     AVStream* stream = nullptr;
     std::unique_ptr<AacEncoder> encoder;
-    mp4::FragmentCutter fragments;
+    media::mp4::FragmentCutter fragments;
     std::int64_t fileStart = 0; // the encoder's input position where this file begins
     std::uint64_t samplesIn = 0;
     bool finished = false;
 
     ~State() {
         if (format != nullptr) {
-            (void)mp4::closeOutput(format);
+            (void)media::mp4::closeOutput(format);
             avformat_free_context(format);
         }
     }
 
-    Status codecFailure(const std::string& what, int code) {
+    foundation::Status codecFailure(const std::string& what, int code) {
         encoder->usable = false;
         return failure(path, what, code);
     }
 
     // Muxes a packet of this file: the priming packet before its start and everything up to
     // `end` (in the encoder's input); packets of the filler between files are dropped.
-    Status mux(AVPacket* packet, std::int64_t end) {
+    foundation::Status mux(AVPacket* packet, std::int64_t end) {
         if (packet->pts < fileStart - encoder->codec->frame_size || packet->pts >= end) {
             av_packet_unref(packet);
             return {};
@@ -199,13 +202,13 @@ struct AacFileWriter::State {
         packet->stream_index = stream->index;
         const std::int64_t pts = packet->pts;
         const int rc = av_interleaved_write_frame(format, packet);
-        if (rc < 0) return Error{mp4::writeError(format, rc)};
+        if (rc < 0) return foundation::Error{media::mp4::writeError(format, rc)};
         return fragments.wrote(format, stream, pts);
     }
 
     // Sends one frame and muxes every packet of this file the encoder has ready; the pts of
     // the last packet seen, or `lastSeen` when there was none.
-    Status encode(AVFrame* input, std::int64_t end, std::int64_t* lastSeen = nullptr) {
+    foundation::Status encode(AVFrame* input, std::int64_t end, std::int64_t* lastSeen = nullptr) {
         AVCodecContext* codec = encoder->codec.get();
         int rc = avcodec_send_frame(codec, input);
         if (rc < 0) return codecFailure("encode audio for", rc);
@@ -215,33 +218,33 @@ struct AacFileWriter::State {
             if (rc == AVERROR(EAGAIN)) return {};
             if (rc < 0) return codecFailure("encode audio for", rc);
             if (lastSeen != nullptr) *lastSeen = packet->pts;
-            if (Status s = mux(packet, end); !s) return s;
+            if (foundation::Status s = mux(packet, end); !s) return s;
         }
     }
 
-    Status sendFrame(int count, std::int64_t end, std::int64_t* lastSeen = nullptr) {
+    foundation::Status sendFrame(int count, std::int64_t end, std::int64_t* lastSeen = nullptr) {
         AVFrame* frame = encoder->frame.get();
         int rc = av_frame_make_writable(frame);
         if (rc < 0) return codecFailure("encode audio for", rc);
         frame->nb_samples = count;
         if (av_audio_fifo_read(encoder->fifo.get(), reinterpret_cast<void**>(frame->data), count) !=
             count)
-            return Error{"cannot encode audio for " + path + ": sample queue underrun"};
+            return foundation::Error{"cannot encode audio for " + path + ": sample queue underrun"};
         frame->pts = encoder->nextPts;
         encoder->nextPts += count;
         return encode(frame, end, lastSeen);
     }
 
     // Encodes the whole frames waiting in the queue.
-    Status drainFifo() {
+    foundation::Status drainFifo() {
         const int frameSize = encoder->codec->frame_size;
         while (av_audio_fifo_size(encoder->fifo.get()) >= frameSize)
-            if (Status s = sendFrame(frameSize, INT64_MAX); !s) return s;
+            if (foundation::Status s = sendFrame(frameSize, INT64_MAX); !s) return s;
         return {};
     }
 
     // Pushes the end of the file through the encoder with filler frames (see AacEncoder).
-    Status flushEnd() {
+    foundation::Status flushEnd() {
         const int frameSize = encoder->codec->frame_size;
         AVAudioFifo* fifo = encoder->fifo.get();
         const int queued = av_audio_fifo_size(fifo);
@@ -249,16 +252,17 @@ struct AacFileWriter::State {
         // The file ends at the next frame boundary: the last real sample's frame is completed
         // with filler, and filler frames go in until the packet covering that frame is out.
         const std::int64_t end = encoder->nextPts + (queued > 0 ? frameSize : 0);
-        if (Status s = filler(queued > 0 ? frameSize - queued : 0); !s) return s;
+        if (foundation::Status s = filler(queued > 0 ? frameSize - queued : 0); !s) return s;
         std::int64_t lastSeen = INT64_MIN;
         for (int sent = 0; lastSeen < end - frameSize; ++sent) {
             if (sent == 8) {
                 encoder->usable = false;
-                return Error{"cannot encode audio for " + path + ": the encoder holds back frames"};
+                return foundation::Error{"cannot encode audio for " + path +
+                                         ": the encoder holds back frames"};
             }
             if (av_audio_fifo_size(fifo) < frameSize)
-                if (Status s = filler(frameSize); !s) return s;
-            if (Status s = sendFrame(frameSize, end, &lastSeen); !s) return s;
+                if (foundation::Status s = filler(frameSize); !s) return s;
+            if (foundation::Status s = sendFrame(frameSize, end, &lastSeen); !s) return s;
         }
         return {};
     }
@@ -266,7 +270,7 @@ struct AacFileWriter::State {
     // Queues `count` samples that belong to no file. They repeat the last frame sent rather
     // than being silence: the encoder's rate control carries on as over steady sound instead of
     // saving up bits over silence and spending them (and time) on the next file.
-    Status filler(int count) {
+    foundation::Status filler(int count) {
         if (count <= 0) return {};
         AVFrame* last = encoder->frame.get();
         std::vector<void*> planes(static_cast<std::size_t>(encoder->channels));
@@ -276,7 +280,7 @@ struct AacFileWriter::State {
         for (int left = count; left > 0;) {
             const int n = std::min(left, frameSize);
             if (av_audio_fifo_write(encoder->fifo.get(), planes.data(), n) != n)
-                return Error{"cannot encode audio for " + path + ": out of memory"};
+                return foundation::Error{"cannot encode audio for " + path + ": out of memory"};
             left -= n;
         }
         return {};
@@ -301,14 +305,14 @@ struct AacFileWriter::State {
 
     // Queues `count` input samples, through the resampler when the file has another rate
     // (nullptr flushes it).
-    Status convert(const float* input, int count) {
+    foundation::Status convert(const float* input, int count) {
         if (input != nullptr) input = quantize(input, count);
         SwrContext* swr = encoder->resampler.get();
         if (swr == nullptr) {
             if (input == nullptr || count == 0) return {};
             void* same[2] = {const_cast<float*>(input), const_cast<float*>(input)}; // mono, stereo
             if (av_audio_fifo_write(encoder->fifo.get(), same, count) != count)
-                return Error{"cannot encode audio for " + path + ": out of memory"};
+                return foundation::Error{"cannot encode audio for " + path + ": out of memory"};
             return {};
         }
         const int room = swr_get_out_samples(swr, count);
@@ -324,7 +328,7 @@ struct AacFileWriter::State {
         if (produced == 0) return {};
         if (av_audio_fifo_write(encoder->fifo.get(), reinterpret_cast<void**>(outputs.data()),
                                 produced) != produced)
-            return Error{"cannot encode audio for " + path + ": out of memory"};
+            return foundation::Error{"cannot encode audio for " + path + ": out of memory"};
         return {};
     }
 };
@@ -347,23 +351,25 @@ std::vector<std::pair<std::string, std::string>> AacFileWriter::encoderOptions(i
     return options;
 }
 
-Expected<AacFileWriter> AacFileWriter::create(const std::string& path,
-                                              const AacSettings& settings) {
+foundation::Expected<AacFileWriter> AacFileWriter::create(const std::string& path,
+                                                          const AacSettings& settings) {
     const int rate = settings.sampleRate == 0 ? kSampleRate : settings.sampleRate;
     const int channels = settings.channels == 0 ? 1 : settings.channels;
     if (channels != 1 && channels != 2)
-        return Error{"cannot record " + path + ": " + std::to_string(channels) +
-                     " channels requested, only mono or stereo are supported"};
+        return foundation::Error{"cannot record " + path + ": " + std::to_string(channels) +
+                                 " channels requested, only mono or stereo are supported"};
 
-    ffmpeg::quietLogging();
+    media::ffmpeg::quietLogging();
     const AVCodec* codec = avcodec_find_encoder_by_name("aac");
-    if (codec == nullptr) return Error{"cannot record " + path + ": no AAC encoder available"};
+    if (codec == nullptr)
+        return foundation::Error{"cannot record " + path + ": no AAC encoder available"};
     bool rateSupported = false;
     for (const int* r = codec->supported_samplerates; r != nullptr && *r != 0; ++r)
         rateSupported = rateSupported || *r == rate;
     if (!rateSupported)
-        return Error{"cannot record " + path + ": AAC does not support a sample rate of " +
-                     std::to_string(rate) + " Hz"};
+        return foundation::Error{"cannot record " + path +
+                                 ": AAC does not support a sample rate of " + std::to_string(rate) +
+                                 " Hz"};
 
     auto state = std::make_unique<State>();
     state->path = path;
@@ -372,11 +378,12 @@ Expected<AacFileWriter> AacFileWriter::create(const std::string& path,
     int rc = avformat_alloc_output_context2(&state->format, nullptr, "ipod", path.c_str());
     if (rc < 0 || state->format == nullptr) return failure(path, "set up", rc);
     state->stream = avformat_new_stream(state->format, nullptr);
-    if (state->stream == nullptr) return Error{"cannot set up " + path + ": out of memory"};
+    if (state->stream == nullptr)
+        return foundation::Error{"cannot set up " + path + ": out of memory"};
 
     auto encoder = EncoderPool::shared().take(rate, channels, state->bitrate,
                                               settings.quality <= 0);
-    if (!encoder) return Error{"cannot record " + path + ": " + encoder.error()};
+    if (!encoder) return foundation::Error{"cannot record " + path + ": " + encoder.error()};
     state->encoder = std::move(encoder).value();
     state->fileStart = state->encoder->nextPts;
     AVCodecContext* enc = state->encoder->codec.get();
@@ -386,18 +393,18 @@ Expected<AacFileWriter> AacFileWriter::create(const std::string& path,
 
     // Opening for writing truncates an existing file, which is how a new recording replaces an
     // old one at the same path.
-    if (Status s = mp4::openOutput(state->format, path); !s) {
+    if (foundation::Status s = media::mp4::openOutput(state->format, path); !s) {
         EncoderPool::shared().give(std::move(state->encoder)); // untouched: another file takes it
-        return Error{s.error()};
+        return foundation::Error{s.error()};
     }
-    AVDictionary* muxing = mp4::fragmentedOptions();
+    AVDictionary* muxing = media::mp4::fragmentedOptions();
     rc = avformat_write_header(state->format, &muxing);
     av_dict_free(&muxing);
     if (rc >= 0 && !state->fragments.started(state->format)) rc = AVERROR(EIO);
     if (rc < 0) {
-        (void)mp4::closeOutput(state->format);
-        mp4::removeOutputFile(path); // the header error is the one worth reporting
-        (void)mp4::takeWriteFailure(path);
+        (void)media::mp4::closeOutput(state->format);
+        media::mp4::removeOutputFile(path); // the header error is the one worth reporting
+        (void)media::mp4::takeWriteFailure(path);
         EncoderPool::shared().give(std::move(state->encoder));
         return failure(path, "write", rc);
     }
@@ -421,26 +428,27 @@ AacFileWriter::~AacFileWriter() {
     if (state_) (void)finish();
 }
 
-Status AacFileWriter::write(const float* samples, std::size_t n) {
-    if (!state_) return Error{"write to an audio writer that was moved from"};
-    if (state_->finished) return Error{"write to " + state_->path + " after it was finished"};
+foundation::Status AacFileWriter::write(const float* samples, std::size_t n) {
+    if (!state_) return foundation::Error{"write to an audio writer that was moved from"};
+    if (state_->finished)
+        return foundation::Error{"write to " + state_->path + " after it was finished"};
     for (std::size_t done = 0; done < n; done += kSliceSamples) {
         const int count = static_cast<int>(std::min(kSliceSamples, n - done));
-        if (Status s = state_->convert(samples + done, count); !s) return s;
-        if (Status s = state_->drainFifo(); !s) return s;
+        if (foundation::Status s = state_->convert(samples + done, count); !s) return s;
+        if (foundation::Status s = state_->drainFifo(); !s) return s;
     }
     state_->samplesIn += n;
     return {};
 }
 
-Status AacFileWriter::finish() {
-    if (!state_) return Error{"finish an audio writer that was moved from"};
+foundation::Status AacFileWriter::finish() {
+    if (!state_) return foundation::Error{"finish an audio writer that was moved from"};
     State& s = *state_;
     if (s.finished) return {};
     s.finished = true;
     AacEncoder& encoder = *s.encoder;
     // Only a converter that changes the rate holds samples back; it starts afresh afterwards.
-    Status result;
+    foundation::Status result;
     if (encoder.rate != kSampleRate) {
         result = s.convert(nullptr, 0);
         if (const int rc = swr_init(encoder.resampler.get()); result && rc < 0)
@@ -452,22 +460,23 @@ Status AacFileWriter::finish() {
         const int rc = av_write_trailer(s.format);
         if (rc < 0) result = failure(s.path, "complete", rc);
     }
-    Status closed = mp4::closeOutput(s.format);
+    foundation::Status closed = media::mp4::closeOutput(s.format);
     if (result && !closed) result = closed;
     // A last fragment that the disk took only part of is cut off, as one mid-recording is.
     if (!result) s.fragments.cutBack(s.path.c_str());
     // Even after a failed write (a full disk) the fragments written so far play; the rewrite
     // is tried all the same and, when it cannot be made, leaves them as they are.
-    const mp4::AudioExtent extent{
+    const media::mp4::AudioExtent extent{
         encoder.codec->initial_padding,
         av_rescale(static_cast<std::int64_t>(s.samplesIn), encoder.rate, kSampleRate)};
-    Status rewritten = mp4::rewriteWithIndexInFront(s.path, "ipod", extent);
+    foundation::Status rewritten = media::mp4::rewriteWithIndexInFront(s.path, "ipod", extent);
     if (!rewritten) {
         // The fragmented file is the recording now: its bytes go to the disk as the rewrite's
         // would have (the rewrite syncs its own file before renaming it over this one).
         (void)foundation::durable::syncFile(s.path);
         if (result)
-            result = Error{rewritten.error() + " (the recording stays in its fragmented form)"};
+            result = foundation::Error{rewritten.error() +
+                                       " (the recording stays in its fragmented form)"};
     }
     // A frame left in the queue by a failure would belong to no file.
     if (av_audio_fifo_size(encoder.fifo.get()) != 0) encoder.usable = false;

@@ -18,8 +18,8 @@
 // shaping, no noise substitution.
 #pragma once
 
-#include "platform/audio/engine/Expected.h"
 #include "platform/audio/engine/Pcm.h"
+#include "platform/foundation/Expected.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -55,17 +55,18 @@ public:
 
     // Creates (or replaces) the file at path and writes the container header. Fails without
     // leaving a file behind when the file cannot be created or the settings are not encodable.
-    static Expected<AacFileWriter> create(const std::string& path, const AacSettings& settings);
+    static foundation::Expected<AacFileWriter> create(const std::string& path,
+                                                      const AacSettings& settings);
 
     AacFileWriter(AacFileWriter&&) noexcept;
     AacFileWriter& operator=(AacFileWriter&&) noexcept;
     ~AacFileWriter();
 
     // Encodes n samples (engine format). Fails after finish() or when the disk write fails.
-    Status write(const float* samples, std::size_t n);
+    foundation::Status write(const float* samples, std::size_t n);
 
     // Flushes everything and completes the file. Later calls do nothing and succeed.
-    Status finish();
+    foundation::Status finish();
 
     bool finished() const;
     const std::string& path() const;

@@ -61,7 +61,7 @@ private:
         // samples: each wake encodes many frames.
         while (const std::size_t n = handOff_.pop(chunk.data(), chunk.size())) {
             if (error_.empty())
-                if (Status s = writer_->write(chunk.data(), n); !s) error_ = s.error();
+                if (foundation::Status s = writer_->write(chunk.data(), n); !s) error_ = s.error();
         }
     }
 
@@ -125,13 +125,14 @@ void BackgroundEncoder::write(const float* samples, std::size_t n) {
     worker_->write(samples, n);
 }
 
-Status BackgroundEncoder::finish() {
+foundation::Status BackgroundEncoder::finish() {
     if (finished_) return result_;
     finished_ = true;
     const std::string error = worker_->end();
     WorkerPool::pool().give(std::move(worker_));
-    Status ending = writer_.finish();
-    if (!error.empty()) result_ = Error{error};
+    foundation::Status ending = writer_.finish();
+    if (!error.empty())
+        result_ = foundation::Error{error};
     else result_ = ending;
     return result_;
 }

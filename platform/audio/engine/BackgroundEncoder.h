@@ -34,7 +34,7 @@ public:
     void write(const float* samples, std::size_t n);
     // Main thread: encodes what is queued, writes the file's ending and gives the worker back.
     // The first failure of any write, or of the ending, comes back here. Safe to call twice.
-    Status finish();
+    foundation::Status finish();
     [[nodiscard]] bool finished() const { return finished_; }
 
     // Workers waiting in the pool for a recording (for tests of the reuse).
@@ -44,7 +44,7 @@ private:
     AacFileWriter writer_;
     std::unique_ptr<EncoderWorker> worker_;
     bool finished_ = false;
-    Status result_;
+    foundation::Status result_;
 };
 
 } // namespace audio

@@ -8,14 +8,16 @@ namespace audio {
 
 CaptureSource::CaptureSource() : ring_(kRingCapacity) {}
 
-Expected<std::unique_ptr<CaptureSource>> CaptureSource::open(const std::string& deviceName) {
-    if (Status s = sdl::acquireAudio("the microphone"); !s) return Error{s.error()};
+foundation::Expected<std::unique_ptr<CaptureSource>>
+CaptureSource::open(const std::string& deviceName) {
+    if (foundation::Status s = sdl::acquireAudio("the microphone"); !s)
+        return foundation::Error{s.error()};
     std::unique_ptr<CaptureSource> source(new CaptureSource());
-    Expected<std::uint32_t> device =
+    foundation::Expected<std::uint32_t> device =
         sdl::openDevice(deviceName, true, &CaptureSource::onCaptured, source.get());
     if (!device) {
         sdl::releaseAudio();
-        return Error{device.error()};
+        return foundation::Error{device.error()};
     }
     source->device_ = *device;
     SDL_PauseAudioDevice(source->device_, 0);

@@ -8,9 +8,9 @@
 // machine: open() then fails with SDL's reason.
 #pragma once
 
-#include "platform/audio/engine/Expected.h"
 #include "platform/audio/engine/InputSource.h"
 #include "platform/audio/engine/SpscRing.h"
+#include "platform/foundation/Expected.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,7 +24,8 @@ public:
     static constexpr std::size_t kRingCapacity = std::size_t{1} << 17;
 
     // Opens and starts the named capture device; an empty name is the system default.
-    static Expected<std::unique_ptr<CaptureSource>> open(const std::string& deviceName = {});
+    static foundation::Expected<std::unique_ptr<CaptureSource>>
+    open(const std::string& deviceName = {});
 
     CaptureSource(const CaptureSource&) = delete;
     CaptureSource& operator=(const CaptureSource&) = delete;

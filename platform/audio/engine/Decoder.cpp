@@ -1,6 +1,6 @@
 #include "platform/audio/engine/Decoder.h"
 
-#include "platform/audio/engine/FfmpegSupport.h"
+#include "platform/media/FfmpegSupport.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -90,11 +90,11 @@ public:
         return *pool;
     }
 
-    ffmpeg::CodecContextPtr take(const AVCodecParameters* stream) {
+    media::ffmpeg::CodecContextPtr take(const AVCodecParameters* stream) {
         std::lock_guard<std::mutex> lock(mutex_);
         for (auto it = idle_.begin(); it != idle_.end(); ++it) {
             if (same(it->setUp.get(), stream)) {
-                ffmpeg::CodecContextPtr decoder = std::move(it->decoder);
+                media::ffmpeg::CodecContextPtr decoder = std::move(it->decoder);
                 idle_.erase(it);
                 return decoder;
             }
@@ -102,7 +102,7 @@ public:
         return nullptr;
     }
 
-    void give(ffmpeg::CodecContextPtr decoder, const AVCodecParameters* stream) {
+    void give(media::ffmpeg::CodecContextPtr decoder, const AVCodecParameters* stream) {
         Kept kept{std::move(decoder), ParametersPtr(avcodec_parameters_alloc())};
         if (!kept.setUp || avcodec_parameters_copy(kept.setUp.get(), stream) < 0) return;
         avcodec_flush_buffers(kept.decoder.get());
@@ -118,7 +118,7 @@ private:
     };
     using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersFree>;
     struct Kept {
-        ffmpeg::CodecContextPtr decoder;
+        media::ffmpeg::CodecContextPtr decoder;
         ParametersPtr setUp; // the stream it was opened for
     };
 
@@ -138,12 +138,12 @@ private:
     std::vector<Kept> idle_;
 };
 
-Error failure(const std::string& what, int code) {
-    return Error{what + ": " + ffmpeg::errorText(code)};
+foundation::Error failure(const std::string& what, int code) {
+    return foundation::Error{what + ": " + media::ffmpeg::errorText(code)};
 }
 
 // Appends whatever the resampler produces for `frame` (nullptr drains it) to `out`.
-Status appendConverted(SwrContext* swr, const AVFrame* frame, std::vector<float>& out) {
+foundation::Status appendConverted(SwrContext* swr, const AVFrame* frame, std::vector<float>& out) {
     const int inCount = frame ? frame->nb_samples : 0;
     const int room = swr_get_out_samples(swr, inCount);
     if (room < 0) return failure("cannot convert the audio", room);
@@ -163,22 +163,22 @@ Status appendConverted(SwrContext* swr, const AVFrame* frame, std::vector<float>
 
 } // namespace
 
-Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty()) return Error{"no audio data (the data is empty)"};
-    ffmpeg::quietLogging();
+foundation::Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) return foundation::Error{"no audio data (the data is empty)"};
+    media::ffmpeg::quietLogging();
 
     MemoryReader reader{bytes};
     Demuxer demuxer;
     auto* buffer = static_cast<std::uint8_t*>(av_malloc(kIoBufferSize));
-    if (buffer == nullptr) return Error{"out of memory"};
+    if (buffer == nullptr) return foundation::Error{"out of memory"};
     demuxer.io = avio_alloc_context(buffer, kIoBufferSize, 0, &reader, &MemoryReader::read, nullptr,
                                     &MemoryReader::seek);
     if (demuxer.io == nullptr) {
         av_free(buffer);
-        return Error{"out of memory"};
+        return foundation::Error{"out of memory"};
     }
     demuxer.format = avformat_alloc_context();
-    if (demuxer.format == nullptr) return Error{"out of memory"};
+    if (demuxer.format == nullptr) return foundation::Error{"out of memory"};
     demuxer.format->pb = demuxer.io;
     demuxer.format->flags |= AVFMT_FLAG_CUSTOM_IO;
 
@@ -202,14 +202,16 @@ Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
         codec = nullptr;
         streamIndex = av_find_best_stream(demuxer.format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     }
-    if (streamIndex == AVERROR_STREAM_NOT_FOUND) return Error{"the file has no audio stream"};
-    if (streamIndex < 0 || codec == nullptr) return Error{"no decoder for the audio in this file"};
+    if (streamIndex == AVERROR_STREAM_NOT_FOUND)
+        return foundation::Error{"the file has no audio stream"};
+    if (streamIndex < 0 || codec == nullptr)
+        return foundation::Error{"no decoder for the audio in this file"};
     const AVStream* stream = demuxer.format->streams[streamIndex];
 
-    ffmpeg::CodecContextPtr decoder = DecoderPool::shared().take(stream->codecpar);
+    media::ffmpeg::CodecContextPtr decoder = DecoderPool::shared().take(stream->codecpar);
     if (!decoder) {
         decoder.reset(avcodec_alloc_context3(codec));
-        if (!decoder) return Error{"out of memory"};
+        if (!decoder) return foundation::Error{"out of memory"};
         rc = avcodec_parameters_to_context(decoder.get(), stream->codecpar);
         if (rc < 0) return failure("cannot set up the decoder", rc);
         decoder->pkt_timebase = stream->time_base;
@@ -217,9 +219,9 @@ Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
         if (rc < 0) return failure(std::string("cannot open the ") + codec->name + " decoder", rc);
     }
 
-    ffmpeg::FramePtr frame(av_frame_alloc());
-    ffmpeg::PacketPtr packet(av_packet_alloc());
-    if (!frame || !packet) return Error{"out of memory"};
+    media::ffmpeg::FramePtr frame(av_frame_alloc());
+    media::ffmpeg::PacketPtr packet(av_packet_alloc());
+    if (!frame || !packet) return foundation::Error{"out of memory"};
 
     DecodedAudio result;
     result.formatName = demuxer.format->iformat->name;
@@ -236,20 +238,20 @@ Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
 
     // The converter is set up from the first decoded frame, whose layout and rate are the real
     // ones (container headers can be missing or wrong).
-    ffmpeg::SwrPtr resampler;
+    media::ffmpeg::SwrPtr resampler;
     AVChannelLayout inputLayout{};
     int inputRate = 0;
     int inputFormat = -1;
     std::size_t frames = 0;
     std::string lastError;
 
-    auto takeFrames = [&]() -> Status {
+    auto takeFrames = [&]() -> foundation::Status {
         for (;;) {
             int r = avcodec_receive_frame(decoder.get(), frame.get());
             if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return {};
             if (r < 0) {
                 // A damaged packet loses its audio but not the rest of the file.
-                lastError = ffmpeg::errorText(r);
+                lastError = media::ffmpeg::errorText(r);
                 return {};
             }
             const bool changed = !resampler || frame->sample_rate != inputRate ||
@@ -257,7 +259,9 @@ Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
                                  av_channel_layout_compare(&frame->ch_layout, &inputLayout) != 0;
             if (changed) {
                 if (resampler) {
-                    if (Status s = appendConverted(resampler.get(), nullptr, samples); !s) return s;
+                    if (foundation::Status s = appendConverted(resampler.get(), nullptr, samples);
+                        !s)
+                        return s;
                 }
                 AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
                 SwrContext* swr = nullptr;
@@ -275,20 +279,20 @@ Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
                 inputRate = frame->sample_rate;
                 inputFormat = frame->format;
             }
-            Status s = appendConverted(resampler.get(), frame.get(), samples);
+            foundation::Status s = appendConverted(resampler.get(), frame.get(), samples);
             av_frame_unref(frame.get());
             if (!s) return s;
             ++frames;
         }
     };
 
-    Status status;
+    foundation::Status status;
     while (status) {
         rc = av_read_frame(demuxer.format, packet.get());
         if (rc < 0) break; // end of data, or data cut short: keep what decoded
         if (packet->stream_index == streamIndex) {
             const int sent = avcodec_send_packet(decoder.get(), packet.get());
-            if (sent < 0 && sent != AVERROR(EAGAIN)) lastError = ffmpeg::errorText(sent);
+            if (sent < 0 && sent != AVERROR(EAGAIN)) lastError = media::ffmpeg::errorText(sent);
             status = takeFrames();
         }
         av_packet_unref(packet.get());
@@ -296,13 +300,13 @@ Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
     if (status && avcodec_send_packet(decoder.get(), nullptr) >= 0) status = takeFrames();
     if (status && resampler) status = appendConverted(resampler.get(), nullptr, samples);
     av_channel_layout_uninit(&inputLayout);
-    if (!status) return Error{status.error()};
+    if (!status) return foundation::Error{status.error()};
     if (lastError.empty()) DecoderPool::shared().give(std::move(decoder), stream->codecpar);
 
     if (frames == 0 || samples.empty()) {
         std::string message = "no audio could be decoded";
         if (!lastError.empty()) message += ": " + lastError;
-        return Error{message};
+        return foundation::Error{message};
     }
     // Codecs work in whole frames, so the decoded audio can run past the real end by up to a
     // frame of padding. Containers that state the exact length (an .m4a's edit list) say where
@@ -319,17 +323,17 @@ Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes) {
     return result;
 }
 
-Expected<DecodedAudio> decodeAudioFile(const std::string& path) {
+foundation::Expected<DecodedAudio> decodeAudioFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return Error{"cannot open " + path + ": " + std::strerror(errno)};
+    if (!file) return foundation::Error{"cannot open " + path + ": " + std::strerror(errno)};
     const std::streamoff size = file.tellg();
-    if (size < 0) return Error{"cannot read " + path};
+    if (size < 0) return foundation::Error{"cannot read " + path};
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     file.seekg(0);
     if (!file.read(reinterpret_cast<char*>(bytes.data()), size))
-        return Error{"cannot read " + path};
-    Expected<DecodedAudio> decoded = decodeAudio(bytes);
-    if (!decoded) return Error{"cannot decode " + path + ": " + decoded.error()};
+        return foundation::Error{"cannot read " + path};
+    foundation::Expected<DecodedAudio> decoded = decodeAudio(bytes);
+    if (!decoded) return foundation::Error{"cannot decode " + path + ": " + decoded.error()};
     return decoded;
 }
 

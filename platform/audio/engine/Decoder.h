@@ -10,8 +10,8 @@
 // decodes to the length that was written, to within the millisecond the edit list counts in.
 #pragma once
 
-#include "platform/audio/engine/Expected.h"
 #include "platform/audio/engine/Pcm.h"
+#include "platform/foundation/Expected.h"
 
 #include <cstdint>
 #include <span>
@@ -26,9 +26,9 @@ struct DecodedAudio {
     std::string codecName;  // e.g. "aac"
 };
 
-Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes);
+foundation::Expected<DecodedAudio> decodeAudio(std::span<const std::uint8_t> bytes);
 
 // Reads the file whole and decodes it; errors name the file.
-Expected<DecodedAudio> decodeAudioFile(const std::string& path);
+foundation::Expected<DecodedAudio> decodeAudioFile(const std::string& path);
 
 } // namespace audio

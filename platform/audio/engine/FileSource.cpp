@@ -7,7 +7,7 @@
 namespace audio {
 
 FileSource::FileSource(const std::string& path, bool loop, const Reporter& report) : loop_(loop) {
-    Expected<DecodedAudio> decoded = decodeAudioFile(path);
+    foundation::Expected<DecodedAudio> decoded = decodeAudioFile(path);
     if (decoded) {
         pcm_ = std::move(decoded->pcm);
     } else {

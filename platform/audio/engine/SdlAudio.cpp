@@ -6,10 +6,10 @@
 
 namespace audio::sdl {
 
-Status acquireAudio(const std::string& purpose) {
+foundation::Status acquireAudio(const std::string& purpose) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-        return Error{"cannot open " + purpose + ": SDL audio is unavailable (" + SDL_GetError() +
-                     ")"};
+        return foundation::Error{"cannot open " + purpose + ": SDL audio is unavailable (" +
+                                 SDL_GetError() + ")"};
     return {};
 }
 
@@ -17,8 +17,9 @@ void releaseAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Expected<std::uint32_t> openDevice(const std::string& name, bool capture,
-                                   void (*callback)(void*, std::uint8_t*, int), void* userdata) {
+foundation::Expected<std::uint32_t> openDevice(const std::string& name, bool capture,
+                                               void (*callback)(void*, std::uint8_t*, int),
+                                               void* userdata) {
     SDL_AudioSpec wanted{};
     wanted.freq = kSampleRate;
     wanted.format = AUDIO_F32SYS;
@@ -31,9 +32,10 @@ Expected<std::uint32_t> openDevice(const std::string& name, bool capture,
                                                          capture ? 1 : 0, &wanted, &obtained, 0);
     const std::string what = capture ? "audio capture device" : "audio output device";
     if (device == 0)
-        return Error{"cannot open the " + what +
-                     (name.empty() ? std::string(" (system default)") : " \"" + name + "\"") +
-                     ": " + SDL_GetError()};
+        return foundation::Error{
+            "cannot open the " + what +
+            (name.empty() ? std::string(" (system default)") : " \"" + name + "\"") + ": " +
+            SDL_GetError()};
     return static_cast<std::uint32_t>(device);
 }
 

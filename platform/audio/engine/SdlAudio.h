@@ -5,7 +5,7 @@
 // driver (a headless machine) acquiring fails with SDL's reason in the message.
 #pragma once
 
-#include "platform/audio/engine/Expected.h"
+#include "platform/foundation/Expected.h"
 
 #include <cstdint>
 #include <string>
@@ -13,12 +13,13 @@
 namespace audio::sdl {
 
 // Initialises SDL's audio subsystem (once more); pair every success with releaseAudio().
-Status acquireAudio(const std::string& purpose);
+foundation::Status acquireAudio(const std::string& purpose);
 void releaseAudio();
 
 // Opens a 44.1 kHz mono float device (SDL converts if the hardware differs). An empty name is
 // the system default. Returns the device id; the device starts paused.
-Expected<std::uint32_t> openDevice(const std::string& name, bool capture,
-                                   void (*callback)(void*, std::uint8_t*, int), void* userdata);
+foundation::Expected<std::uint32_t> openDevice(const std::string& name, bool capture,
+                                               void (*callback)(void*, std::uint8_t*, int),
+                                               void* userdata);
 
 } // namespace audio::sdl

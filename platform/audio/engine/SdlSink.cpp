@@ -24,14 +24,15 @@ private:
 
 } // namespace
 
-Expected<std::unique_ptr<SdlSink>> SdlSink::open(const std::string& deviceName) {
-    if (Status s = sdl::acquireAudio("the speaker"); !s) return Error{s.error()};
+foundation::Expected<std::unique_ptr<SdlSink>> SdlSink::open(const std::string& deviceName) {
+    if (foundation::Status s = sdl::acquireAudio("the speaker"); !s)
+        return foundation::Error{s.error()};
     std::unique_ptr<SdlSink> sink(new SdlSink());
-    Expected<std::uint32_t> device =
+    foundation::Expected<std::uint32_t> device =
         sdl::openDevice(deviceName, false, &SdlSink::onPlay, sink.get());
     if (!device) {
         sdl::releaseAudio();
-        return Error{device.error()};
+        return foundation::Error{device.error()};
     }
     sink->device_ = *device;
     SDL_PauseAudioDevice(sink->device_, 0);

@@ -8,8 +8,8 @@
 // start(). On a machine without an output device open() fails with SDL's reason.
 #pragma once
 
-#include "platform/audio/engine/Expected.h"
 #include "platform/audio/engine/OutputSink.h"
+#include "platform/foundation/Expected.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +21,7 @@ namespace audio {
 class SdlSink final : public OutputSink {
 public:
     // Opens the named output device; an empty name is the system default.
-    static Expected<std::unique_ptr<SdlSink>> open(const std::string& deviceName = {});
+    static foundation::Expected<std::unique_ptr<SdlSink>> open(const std::string& deviceName = {});
 
     SdlSink(const SdlSink&) = delete;
     SdlSink& operator=(const SdlSink&) = delete;

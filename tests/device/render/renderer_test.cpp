@@ -357,7 +357,7 @@ TEST(Renderer, WallpaperImageCoversTheScreenAndNodeImagesFillTheirBounds) {
     // A wallpaper that cannot be read is reported, every frame, and its colour shows instead.
     scene.wallpaper.imagePath = (dir.path / "missing.png").string();
     for (int frame = 0; frame < 2; ++frame) {
-        const render::Status status = r.render(scene);
+        const foundation::Status status = r.render(scene);
         EXPECT_FALSE(status.ok());
         EXPECT_NE(status.error().find("missing.png"), std::string::npos) << status.error();
         expectColour(r, 1, {50, 40}, kSky, "colour in place of a missing wallpaper");

@@ -27,7 +27,7 @@ protected:
         springboard::Configuration c;
         c.deviceRoot = root.path();
         board = std::make_unique<springboard::Springboard>(c);
-        const springboard::Status s = board->boot();
+        const foundation::Status s = board->boot();
         EXPECT_TRUE(s.ok()) << s.error();
         return *board;
     }

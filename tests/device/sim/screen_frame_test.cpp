@@ -44,8 +44,7 @@ TEST(ScreenFrame, TheSnapshotOfTheSavePromptIsTheVideosFrame) {
     simtest::SimTool device, host; // two temporary folders: the device root, the host's files
     sim::Simulator simulator({device.dir(), "", true});
     sim::installExtensions(simulator);
-    sim::Studio* studio = sim::Studio::current();
-    ASSERT_TRUE(studio);
+    sim::Studio* studio = &simulator.studio();
     const std::string before = (host.dir() / "before.png").string();
     const std::string prompt = (host.dir() / "prompt.png").string();
     const std::string video = (host.dir() / "v.mp4").string();

@@ -118,6 +118,23 @@ TEST(CommandSyntax, ReadsIsoDates) {
         EXPECT_FALSE(sim::parseIso8601(bad)) << bad;
 }
 
+// `mic levels` reads its steps with the one parser the table checks them with: a step the table
+// accepts is the step the microphone plays, and every other word is refused.
+TEST(CommandSyntax, ReadsLevelStepsStrictly) {
+    const std::pair<const char*, sim::LevelStepWord> good[] = {
+        {"1:-20", {1, -20}}, {"0.5:-3", {0.5, -3}}, {"0:0", {0, 0}}, {"31536000:-160", {31536000, -160}},
+    };
+    for (const auto& [word, step] : good) {
+        const auto read = sim::parseLevelStep(word);
+        ASSERT_TRUE(read) << word;
+        EXPECT_EQ(read->seconds, step.seconds) << word;
+        EXPECT_EQ(read->dbfs, step.dbfs) << word;
+    }
+    for (const char* bad : {"1", ":-20", "1:", "x:-20", "1:-20x", "1:-20:3", "-1:-20", "nan:-20",
+                            "1:inf", "1:nan", "31536001:-20"})
+        EXPECT_FALSE(sim::parseLevelStep(bad)) << bad;
+}
+
 // The file is read a command at a time and can be read again from the start, with the same line
 // numbers and one shared file name.
 TEST(ScriptReader, ReadsAFileTwice) {

@@ -22,7 +22,7 @@ protected:
         ASSERT_TRUE(host->boot().ok());
         family = std::make_unique<sim::SettingsFamily>(*host);
         screen = std::make_unique<sim::SettingsScreen>(*family);
-        const springboard::Status s =
+        const foundation::Status s =
             screen->open(std::filesystem::path(PANE_PATH).parent_path().string());
         ASSERT_TRUE(s.ok()) << s.error();
     }

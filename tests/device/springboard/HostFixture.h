@@ -28,7 +28,7 @@ protected:
     // Boots and insists on success.
     springboard::Springboard& boot(springboard::Configuration c) {
         board = std::make_unique<springboard::Springboard>(std::move(c));
-        const springboard::Status status = board->boot();
+        const foundation::Status status = board->boot();
         EXPECT_TRUE(status.ok()) << status.error();
         return *board;
     }

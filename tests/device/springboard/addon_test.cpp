@@ -10,7 +10,7 @@ TEST_F(HostTest, AnAddonThatCannotBeLoadedIsReportedAndTheHostBootsWithoutIt) {
     auto c = config();
     c.addonPath = (root.path() / "libMissing.so").string();
     springboard::Springboard sb(c);
-    const springboard::Status status = sb.boot();
+    const foundation::Status status = sb.boot();
     EXPECT_NE(status.error().find("cannot load the add-on"), std::string::npos) << status.error();
     EXPECT_NE(status.error().find("libMissing.so: cannot open shared object file"), std::string::npos)
         << status.error();
@@ -56,7 +56,7 @@ TEST_F(HostTest, BootLoadsTheAddonFirstAndSendsItTheDocumentedMessagesInOrder) {
 TEST_F(HostTest, RespringUnloadsTheAddonAndItsHooksGoIntoTheNewClasses) {
     auto& sb = boot(withProbe(config()));
     foundation::SystemLog::shared().clear();
-    const springboard::Status status = sb.respring();
+    const foundation::Status status = sb.respring();
     ASSERT_TRUE(status.ok()) << status.error();
     const Lines lines = probeLines();
     ASSERT_GE(lines.size(), 3u);
@@ -139,7 +139,7 @@ TEST_F(HostTest, TheAddonBuildsItsVisualizerInTheHostsViewsAndLivesThroughEveryE
     sb.unlock();
     sb.lockButton();
     EXPECT_TRUE(sb.isLocked());
-    const springboard::Status status = sb.respring();
+    const foundation::Status status = sb.respring();
     EXPECT_TRUE(status.ok()) << status.error();
     EXPECT_FALSE(part("_foregroundLockView")->subviews().empty());
 }
@@ -148,7 +148,7 @@ TEST_F(HostTest, RespringUnloadsTheAddonAndLoadsItAgainIntoTheNewClasses) {
     auto c = config();
     c.addonPath = kAddon;
     auto& sb = boot(c);
-    const springboard::Status status = sb.respring();
+    const foundation::Status status = sb.respring();
     EXPECT_TRUE(status.ok()) << status.error();
     EXPECT_TRUE(sb.isAddonLoaded());
     EXPECT_TRUE(class_respondsToSelector(objc_getClass("SBLockScreenView"), rt::sel("checkPeak")));

@@ -112,7 +112,7 @@ TEST_F(HostTest, ASecondBootIsRefused) {
     auto& sb = boot();
     EXPECT_FALSE(sb.boot().ok());
     springboard::Springboard other(config());
-    const springboard::Status status = other.boot();
+    const foundation::Status status = other.boot();
     EXPECT_NE(status.error().find("another springboard"), std::string::npos) << status.error();
     EXPECT_EQ(springboard::Springboard::current(), &sb);
 }

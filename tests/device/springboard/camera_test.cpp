@@ -344,7 +344,7 @@ TEST_F(CameraTest, ARespringInTheMiddleOfTheSlideLeavesNoHostObjectBehind) {
     auto& sb = bootHooked();
     drag(kOnGrabber, CGPointMake(kOnGrabber.x, kOnGrabber.y - 300), 0.3);
     ASSERT_EQ(sb.cameraPage().phase(), Phase::Opening); // its animation timer is running
-    const springboard::Status status = sb.respring();
+    const foundation::Status status = sb.respring();
     EXPECT_TRUE(status.ok()) << status.error();
     EXPECT_EQ(sb.cameraPage().phase(), Phase::Down);
     EXPECT_EQ(contentTop(), 0);

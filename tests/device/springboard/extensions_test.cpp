@@ -78,7 +78,7 @@ TEST_F(ExtensionsTest, OnlyLibrariesWhoseFilterNamesTheHostAreLoadedInNameOrder)
     // A respring unloads both and loads them again from the folder, as fresh libraries.
     foundation::SystemLog::shared().clear();
     std::filesystem::remove(root.host(kFolder + "/Zeta.so"));
-    const springboard::Status status = sb.respring();
+    const foundation::Status status = sb.respring();
     ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_EQ(logCount("probe: unloaded"), 3u);
     EXPECT_EQ(logCount("probe: installed, load 1"), 2u);

@@ -121,7 +121,7 @@ TEST(PackageDatabase, AnUnmetDependencyIsOneWarningLine) {
                           "Pre-Depends: preferenceloader (<< 2)\n",
                           {{"." + prefix + "/Library/t.txt", AE_IFREG, "t"}});
         springboard::InstalledPackage installed;
-        const springboard::Status status = springboard::installPackage(deb, tree, &installed);
+        const foundation::Status status = springboard::installPackage(deb, tree, &installed);
         ASSERT_TRUE(status.ok()) << status.error();
         EXPECT_EQ(installed.warnings,
                   (std::vector<std::string>{
@@ -174,7 +174,7 @@ TEST(PackageDatabase, APackageIsInstalledUpgradedAndRemovedInBothLayouts) {
                              {"." + prefix + "/Library/Tweak/old.txt", AE_IFREG, "old"},
                              {"." + settings, AE_IFREG, "the package's default settings"}});
         springboard::InstalledPackage installed;
-        springboard::Status status = springboard::installPackage(v1, tree, &installed);
+        foundation::Status status = springboard::installPackage(v1, tree, &installed);
         ASSERT_TRUE(status.ok()) << status.error();
         EXPECT_TRUE(installed.warnings.empty()) << installed.warnings[0];
         EXPECT_EQ(scratch.read(addons + "/Tweak.so"), "v1");
@@ -258,7 +258,7 @@ TEST(PackageDatabase, AnUnreadableStatusFileIsReportedNotGuessedAt) {
     EXPECT_NE(springboard::makeDeviceFolders(tree).error().find(problem), std::string::npos);
     debtest::writeDeb(scratch.path() / "t.deb", "Package: t\nVersion: 1\n",
                       {{"./Library/t.txt", AE_IFREG, "t"}});
-    const springboard::Status installed =
+    const foundation::Status installed =
         springboard::installPackage(scratch.path() / "t.deb", tree);
     EXPECT_NE(installed.error().find(problem), std::string::npos) << installed.error();
     EXPECT_FALSE(fs::exists(scratch.host("/Library/t.txt")));

@@ -81,7 +81,7 @@ TEST(AddonPackage, DpkgDebListsTheControlFieldsAndThePhoneLocations) {
 TEST(AddonPackage, InstallingTheBuiltPackagePutsEachFileWhereThePhoneKeepsIt) {
     testsupport::TempRoot root;
     springboard::InstalledPackage installed;
-    const springboard::Status status =
+    const foundation::Status status =
         springboard::installPackage(kPackage, {root.path()}, &installed);
     ASSERT_TRUE(status.ok()) << status.error();
     EXPECT_EQ(installed.name, "com.kestrow.ondaline");
@@ -137,7 +137,7 @@ TEST(AddonPackage, APackageThatWouldLeaveTheRootOrHoldsALinkIsRefusedWhole) {
         writeDeb(deb, c.data);
         const fs::path root = scratch.path() / "root";
         fs::create_directories(root);
-        const springboard::Status status = springboard::installPackage(deb, {root});
+        const foundation::Status status = springboard::installPackage(deb, {root});
         EXPECT_NE(status.error().find(c.problem), std::string::npos) << status.error();
         EXPECT_NE(status.error().find("nothing was installed"), std::string::npos)
             << status.error();
@@ -212,7 +212,7 @@ TEST(AddonPackage, ThePathsAPackageWritesStayInsideTheRootAndItsOwnFiles) {
         SCOPED_TRACE(c.name);
         const fs::path deb = scratch.path() / "t.deb";
         debtest::writeDeb(deb, c.control, c.data);
-        const springboard::Status status = springboard::installPackage(deb, tree);
+        const foundation::Status status = springboard::installPackage(deb, tree);
         EXPECT_NE(status.error().find(c.problem), std::string::npos) << status.error();
         EXPECT_NE(status.error().find("nothing was installed"), std::string::npos);
         EXPECT_TRUE(fs::is_empty(outside));
@@ -242,7 +242,7 @@ TEST(AddonPackage, ThePathsAPackageWritesStayInsideTheRootAndItsOwnFiles) {
     fs::create_directories(linked / "var");
     fs::create_directory_symlink(outside, linked / "var/lib");
     fs::remove(outside / "victim");
-    const springboard::Status status =
+    const foundation::Status status =
         springboard::installPackage(scratch.path() / "owner.deb", {linked});
     EXPECT_NE(status.error().find("the package database /var/lib/dpkg leads through a link out"),
               std::string::npos)
@@ -258,7 +258,7 @@ TEST(AddonPackage, ARootlessPackageWithAFileOutsideVarJbIsRefused) {
     debtest::writeDeb(
         scratch.path() / "t.deb", "Package: t\nVersion: 1\nArchitecture: iphoneos-arm64\n",
         {{"./var/jb/Library/ok.txt", AE_IFREG, "ok"}, {"./Library/x", AE_IFREG, "x"}});
-    const springboard::Status status =
+    const foundation::Status status =
         springboard::installPackage(scratch.path() / "t.deb", {root, foundation::Layout::Rootless});
     EXPECT_NE(status.error().find("'/Library/x' lies outside /var/jb"), std::string::npos)
         << status.error();
@@ -311,7 +311,7 @@ TEST(AddonPackage, ABombIsRefusedBeforeAnythingIsWritten) {
         const fs::path deb = scratch.path() / "bomb.deb";
         debtest::writeDeb(deb, "Package: bomb\nVersion: 1\n", c.data);
         EXPECT_LT(fs::file_size(deb), 2u << 20);
-        const springboard::Status status =
+        const foundation::Status status =
             springboard::installPackage(deb, {root}, nullptr, c.limits);
         EXPECT_NE(status.error().find(c.problem), std::string::npos) << status.error();
         EXPECT_NE(status.error().find("nothing was installed"), std::string::npos);
@@ -353,7 +353,7 @@ TEST(AddonPackage, PackagesInEveryCompressionDpkgDebWritesInstall) {
                   0);
         const fs::path root = scratch.path() / "root";
         fs::create_directories(root);
-        const springboard::Status status = springboard::installPackage(deb, {root});
+        const foundation::Status status = springboard::installPackage(deb, {root});
         ASSERT_TRUE(status.ok()) << status.error();
         for (const char* location : kLocations)
             EXPECT_TRUE(fs::is_regular_file(root / (location + 1))) << location;

@@ -55,7 +55,7 @@ TEST_F(HostTest, RespringDisposesTheClassesAndBootsAFreshHost) {
     EXPECT_TRUE(NSRunLoop::mainRunLoop()->timers().empty());
     EXPECT_FALSE(AVAudioSession::sharedInstance()->isActive());
 
-    const springboard::Status booted = sb.boot();
+    const foundation::Status booted = sb.boot();
     ASSERT_TRUE(booted.ok()) << booted.error();
     for (const char* name : kHostClasses)
         EXPECT_NE(objc_getClass(name), nullptr) << name;
@@ -75,13 +75,13 @@ TEST_F(HostTest, RespringDisposesTheClassesAndBootsAFreshHost) {
 TEST_F(HostTest, AHostObjectThatOutlivesTheHostKeepsItsClassAndIsReported) {
     auto& sb = boot();
     Ref<UIView> kept = sb.lockScreenView(); // someone holds on to the lock-screen view
-    const springboard::Status down = sb.shutdown();
+    const foundation::Status down = sb.shutdown();
     EXPECT_NE(down.error().find("SBLockScreenView"), std::string::npos) << down.error();
     EXPECT_NE(objc_getClass("SBLockScreenView"), nullptr);
     EXPECT_STREQ(class_getName(object_getClass(kept)), "SBLockScreenView"); // still a valid class
     EXPECT_EQ(objc_getClass("SBBacklightController"), nullptr);
 
-    const springboard::Status again = sb.boot();
+    const foundation::Status again = sb.boot();
     EXPECT_NE(again.error().find("SBLockScreenView"), std::string::npos) << again.error();
     EXPECT_FALSE(sb.isBooted());
 }

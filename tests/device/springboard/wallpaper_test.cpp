@@ -70,7 +70,7 @@ TEST_F(HostTest, AverageWallpaperColourIsTheMeanOfThePixelsUnderTheRectangle) {
 TEST_F(HostTest, AWallpaperThatCannotBeLoadedIsReportedAndTheOldOneStays) {
     auto& sb = boot();
     sb.setWallpaperColor(1, 1, 0);
-    const springboard::Status status = sb.setWallpaperImage((root.path() / "missing.png").string());
+    const foundation::Status status = sb.setWallpaperImage((root.path() / "missing.png").string());
     EXPECT_FALSE(status.ok());
     EXPECT_NE(status.error().find("missing.png"), std::string::npos) << status.error();
     EXPECT_TRUE(sb.wallpaper().imagePath.empty());

@@ -19,19 +19,19 @@ namespace {
 using test::probe;
 
 // Writes `seconds` from a source in one-tick slices, as a recorder does.
-Status writeFrom(InputSource& source, AacFileWriter& writer, double seconds) {
+foundation::Status writeFrom(InputSource& source, AacFileWriter& writer, double seconds) {
     std::vector<float> tick(882);
     for (std::size_t left = secondsToSamples(seconds); left > 0;) {
         const std::size_t n = std::min(left, tick.size());
         source.read(tick.data(), n);
-        if (Status s = writer.write(tick.data(), n); !s) return s;
+        if (foundation::Status s = writer.write(tick.data(), n); !s) return s;
         left -= n;
     }
     return {};
 }
 
 // A 440 Hz tone at -20 dBFS.
-Status writeTone(AacFileWriter& writer, double seconds) {
+foundation::Status writeTone(AacFileWriter& writer, double seconds) {
     ToneSource tone(440.0, -20.0);
     return writeFrom(tone, writer, seconds);
 }

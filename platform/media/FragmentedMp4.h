@@ -14,22 +14,22 @@
 // of it is lost. Every write asks the simulated disk first (foundation/SimulatedDisk.h).
 #pragma once
 
-#include "platform/audio/engine/Expected.h"
-#include "platform/audio/engine/FfmpegSupport.h"
+#include "platform/foundation/Expected.h"
+#include "platform/media/FfmpegSupport.h"
 
 #include <cstdint>
 #include <string>
 
-namespace audio::mp4 {
+namespace media::mp4 {
 
 // Opens `path` for a muxer's output (created or truncated, with the process's file-creation
 // mask), behind an I/O context with a 32 KiB buffer: a fragment goes to the kernel every half
 // second, so a bigger buffer (FFmpeg's file protocol takes 256 KiB) would only be memory that
 // every recording allocates anew. Sets format->pb; closeOutput undoes it.
-Status openOutput(AVFormatContext* format, const std::string& path);
+foundation::Status openOutput(AVFormatContext* format, const std::string& path);
 // Writes out what the buffer holds and closes the file; the first failure of any write or of
 // the close. Does nothing when no output is open.
-Status closeOutput(AVFormatContext* format);
+foundation::Status closeOutput(AVFormatContext* format);
 
 // The errno of the first write to `path` that the disk refused since openOutput opened it (ENOSPC
 // for a full disk), or 0; asking forgets it. A writer's first failure ends what reaches its file,
@@ -37,7 +37,7 @@ Status closeOutput(AVFormatContext* format);
 int takeWriteFailure(const std::string& path);
 
 // Writes out what the buffer holds and syncs the file's bytes to the disk (fsync).
-Status syncOutput(AVFormatContext* format);
+foundation::Status syncOutput(AVFormatContext* format);
 // Removes a file this module made (a recording that could not start), giving its bytes back to
 // the simulated disk.
 void removeOutputFile(const std::string& path);
@@ -53,18 +53,18 @@ AVDictionary* fragmentedOptions();
 class FragmentCutter {
 public:
     // After avformat_write_header: the empty index goes to the kernel.
-    Status started(AVFormatContext* format);
+    foundation::Status started(AVFormatContext* format);
     // After a packet of `stream` was handed to the muxer, with its time in the stream's base.
     // When a fragment cannot be written whole (the disk is full), the file is cut back to the
     // end of the last whole one: a fragment cut off part-way makes the file unreadable from its
     // start, and the fragments before it would be lost with it.
-    Status wrote(AVFormatContext* format, const AVStream* stream, std::int64_t pts);
+    foundation::Status wrote(AVFormatContext* format, const AVStream* stream, std::int64_t pts);
     // After a failed ending (the last fragment goes out with the trailer and the close): cuts
     // the file at `path` back to its last whole fragment, as wrote() does.
     void cutBack(const char* path) const;
 
 private:
-    Status pushed(AVFormatContext* format, Status result);
+    foundation::Status pushed(AVFormatContext* format, foundation::Status result);
 
     double cutAt_ = kFragmentSeconds;
     std::int64_t wholeBytes_ = 0; // the file's length up to the end of its last whole fragment
@@ -85,7 +85,7 @@ struct AudioExtent {
 // track (the file's only one) starts and ends where `audio` says, as an ordinary AAC file's
 // edit list and last sample do. On failure the fragmented file is left as it was and the
 // temporary file is removed.
-Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
-                               AudioExtent audio);
+foundation::Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
+                                           AudioExtent audio);
 
-} // namespace audio::mp4
+} // namespace media::mp4

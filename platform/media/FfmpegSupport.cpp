@@ -1,4 +1,4 @@
-#include "platform/audio/engine/FfmpegSupport.h"
+#include "platform/media/FfmpegSupport.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -7,7 +7,7 @@ extern "C" {
 
 #include <mutex>
 
-namespace audio::ffmpeg {
+namespace media::ffmpeg {
 
 std::string errorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -22,4 +22,4 @@ void quietLogging() {
     });
 }
 
-} // namespace audio::ffmpeg
+} // namespace media::ffmpeg

@@ -13,7 +13,7 @@ extern "C" {
 #include <memory>
 #include <string>
 
-namespace audio::ffmpeg {
+namespace media::ffmpeg {
 
 // The text FFmpeg gives for an AVERROR code, e.g. "No such file or directory".
 std::string errorText(int code);
@@ -46,4 +46,4 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrFree>;
 using FifoPtr = std::unique_ptr<AVAudioFifo, FifoFree>;
 
-} // namespace audio::ffmpeg
+} // namespace media::ffmpeg

@@ -1,4 +1,4 @@
-#include "platform/audio/engine/FragmentedMp4.h"
+#include "platform/media/FragmentedMp4.h"
 
 extern "C" {
 #include <libavutil/mem.h>
@@ -19,7 +19,7 @@ extern "C" {
 #include <mutex>
 #include <vector>
 
-namespace audio::mp4 {
+namespace media::mp4 {
 
 namespace {
 
@@ -30,16 +30,16 @@ std::string temporaryName(const std::string& path) {
     return (p.parent_path() / ("." + p.filename().string() + ".part")).string();
 }
 
-Error failure(const std::string& path, const std::string& what, int code) {
-    return Error{"cannot " + what + " " + path + ": " + ffmpeg::errorText(code)};
+foundation::Error failure(const std::string& path, const std::string& what, int code) {
+    return foundation::Error{"cannot " + what + " " + path + ": " + ffmpeg::errorText(code)};
 }
 
 // Hands what the muxer wrote to the kernel; a failed write anywhere so far is the result.
-Status pushToKernel(AVFormatContext* format) {
+foundation::Status pushToKernel(AVFormatContext* format) {
     avio_flush(format->pb);
     if (format->pb->error < 0)
-        return Error{"cannot write " + std::string(format->url) + ": " +
-                     ffmpeg::errorText(format->pb->error)};
+        return foundation::Error{"cannot write " + std::string(format->url) + ": " +
+                                 ffmpeg::errorText(format->pb->error)};
     return {};
 }
 
@@ -139,7 +139,7 @@ struct OutputFile {
 
 } // namespace
 
-Status openOutput(AVFormatContext* format, const std::string& path) {
+foundation::Status openOutput(AVFormatContext* format, const std::string& path) {
     if (const int refusal = disk::admit(path, disk::Change::Create); refusal != 0)
         return failure(path, "create", AVERROR(refusal));
     (void)WriteFailures::shared().take(path); // a new file: nothing refused yet
@@ -155,14 +155,14 @@ Status openOutput(AVFormatContext* format, const std::string& path) {
         av_free(buffer);
         delete descriptor;
         ::close(fd);
-        return Error{"cannot create " + path + ": out of memory"};
+        return foundation::Error{"cannot create " + path + ": out of memory"};
     }
     format->pb = io;
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
     return {};
 }
 
-Status closeOutput(AVFormatContext* format) {
+foundation::Status closeOutput(AVFormatContext* format) {
     AVIOContext* io = format->pb;
     if (io == nullptr) return {};
     avio_flush(io);
@@ -176,7 +176,7 @@ Status closeOutput(AVFormatContext* format) {
     return {};
 }
 
-Status syncOutput(AVFormatContext* format) {
+foundation::Status syncOutput(AVFormatContext* format) {
     AVIOContext* io = format->pb;
     if (io == nullptr) return {};
     avio_flush(io);
@@ -202,11 +202,11 @@ AVDictionary* fragmentedOptions() {
     return options;
 }
 
-Status FragmentCutter::started(AVFormatContext* format) {
+foundation::Status FragmentCutter::started(AVFormatContext* format) {
     return pushed(format, pushToKernel(format));
 }
 
-Status FragmentCutter::pushed(AVFormatContext* format, Status result) {
+foundation::Status FragmentCutter::pushed(AVFormatContext* format, foundation::Status result) {
     if (result) wholeBytes_ = avio_tell(format->pb);
     else cutBack(format->url);
     return result;
@@ -216,14 +216,15 @@ void FragmentCutter::cutBack(const char* path) const {
     if (wholeBytes_ > 0) (void)::truncate(path, static_cast<off_t>(wholeBytes_));
 }
 
-Status FragmentCutter::wrote(AVFormatContext* format, const AVStream* stream, std::int64_t pts) {
+foundation::Status FragmentCutter::wrote(AVFormatContext* format, const AVStream* stream,
+                                         std::int64_t pts) {
     if (pts == AV_NOPTS_VALUE) return {};
     const double at = static_cast<double>(pts) * av_q2d(stream->time_base);
     if (at < cutAt_) return {};
     cutAt_ = at + kFragmentSeconds;
     // A null packet makes the muxer write out the fragment it holds.
     if (const int rc = av_write_frame(format, nullptr); rc < 0)
-        return pushed(format, Error{writeError(format, rc)});
+        return pushed(format, foundation::Error{writeError(format, rc)});
     return pushed(format, pushToKernel(format));
 }
 
@@ -233,8 +234,8 @@ std::string writeError(AVFormatContext* format, int code) {
            ffmpeg::errorText(ioError < 0 ? ioError : code);
 }
 
-Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
-                               AudioExtent audio) {
+foundation::Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
+                                           AudioExtent audio) {
     InputFile in;
     // The file is ours and an MP4: no probing for what it might be.
     int rc = avformat_open_input(&in.format, path.c_str(), av_find_input_format("mp4"), nullptr);
@@ -250,7 +251,7 @@ Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
     for (unsigned i = 0; i < in.format->nb_streams; ++i) {
         const AVStream* from = in.format->streams[i];
         AVStream* to = avformat_new_stream(out.format, nullptr);
-        if (to == nullptr) return Error{"cannot rewrite " + path + ": out of memory"};
+        if (to == nullptr) return foundation::Error{"cannot rewrite " + path + ": out of memory"};
         if ((rc = avcodec_parameters_copy(to->codecpar, from->codecpar)) < 0)
             return failure(path, "rewrite", rc);
         to->codecpar->codec_tag = 0;
@@ -264,12 +265,12 @@ Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
         }
     }
 
-    if (Status s = openOutput(out.format, out.path); !s) return s;
+    if (foundation::Status s = openOutput(out.format, out.path); !s) return s;
     AVDictionary* options = nullptr;
     av_dict_set(&options, "movflags", "faststart", 0);
     rc = avformat_write_header(out.format, &options);
     av_dict_free(&options);
-    if (rc < 0) return Error{writeError(out.format, rc)};
+    if (rc < 0) return foundation::Error{writeError(out.format, rc)};
 
     // Each stream's packet is held back until its next one is read: the demuxer gives packets
     // no duration, which the next packet's time states, and only the last audio packet learns
@@ -279,18 +280,18 @@ Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
     std::vector<std::int64_t> lastDuration(streams, 0);
     for (auto& p : held) {
         p.reset(av_packet_alloc());
-        if (!p) return Error{"cannot rewrite " + path + ": out of memory"};
+        if (!p) return foundation::Error{"cannot rewrite " + path + ": out of memory"};
     }
     ffmpeg::PacketPtr packet(av_packet_alloc());
-    if (!packet) return Error{"cannot rewrite " + path + ": out of memory"};
-    auto put = [&](unsigned index, std::int64_t duration) -> Status {
+    if (!packet) return foundation::Error{"cannot rewrite " + path + ": out of memory"};
+    auto put = [&](unsigned index, std::int64_t duration) -> foundation::Status {
         AVPacket* p = held[index].get();
         if (p->duration <= 0 && duration > 0) p->duration = duration;
         lastDuration[index] = p->duration;
         av_packet_rescale_ts(p, in.format->streams[index]->time_base,
                              out.format->streams[index]->time_base);
         if (const int r = av_interleaved_write_frame(out.format, p); r < 0)
-            return Error{writeError(out.format, r)};
+            return foundation::Error{writeError(out.format, r)};
         return {};
     };
     // A fragment cut short (the disk filled while it was written) ends the reading: everything
@@ -306,7 +307,7 @@ Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
             packet->dts -= priming;
         }
         if (held[index]->data != nullptr)
-            if (Status s = put(index, packet->dts - held[index]->dts); !s) return s;
+            if (foundation::Status s = put(index, packet->dts - held[index]->dts); !s) return s;
         av_packet_move_ref(held[index].get(), packet.get());
     }
     for (unsigned index = 0; index < streams; ++index) {
@@ -316,21 +317,22 @@ Status rewriteWithIndexInFront(const std::string& path, const char* formatName,
         if (static_cast<int>(index) == audioIndex && end > 0 && end > p->dts &&
             (duration <= 0 || end - p->dts < duration))
             duration = end - p->dts;
-        if (Status s = put(index, duration); !s) return s;
+        if (foundation::Status s = put(index, duration); !s) return s;
     }
-    if ((rc = av_write_trailer(out.format)) < 0) return Error{writeError(out.format, rc)};
+    if ((rc = av_write_trailer(out.format)) < 0)
+        return foundation::Error{writeError(out.format, rc)};
     // Durable in this order: the new file's bytes, the rename over the old one, the folder.
-    if (Status s = syncOutput(out.format); !s) return s;
-    if (Status s = closeOutput(out.format); !s) return s;
+    if (foundation::Status s = syncOutput(out.format); !s) return s;
+    if (foundation::Status s = closeOutput(out.format); !s) return s;
 
     if (const int refusal = disk::admit(path, disk::Change::Rename); refusal != 0)
-        return Error{"cannot replace " + path + ": " + std::strerror(refusal)};
+        return foundation::Error{"cannot replace " + path + ": " + std::strerror(refusal)};
     std::error_code ec;
     std::filesystem::rename(out.path, path, ec);
-    if (ec) return Error{"cannot replace " + path + ": " + ec.message()};
+    if (ec) return foundation::Error{"cannot replace " + path + ": " + ec.message()};
     out.keep = true;
     (void)foundation::durable::syncParent(path);
     return {};
 }
 
-} // namespace audio::mp4
+} // namespace media::mp4
