@@ -97,7 +97,7 @@ void touch(const Command& c, const char* usage) {
 void settings(const Command& c, const char* usage) {
     oneOf(c, 0, {"open", "close", "set", "tap", "back", "scroll"}, usage);
     const std::string& verb = c.text(0);
-    if (verb == "open") c.expectWords(1, 1, "settings open");
+    if (verb == "open") c.expectWords(1, 2, "settings open [LABEL]");
     else if (verb == "close") c.expectWords(1, 1, "settings close");
     else if (verb == "set") c.expectWords(3, 3, "settings set ID VALUE");
     else if (verb == "back") c.expectWords(1, 1, "settings back");
@@ -218,7 +218,7 @@ constexpr Words kCommands[] = {
     {"row-delete", "row-delete N", 1, 1, firstIsWholeNumber},
     {"toolbar", "toolbar share|play|edit", 1, 1, toolbarItem},
     {"share", "share ACTION", 1, 1},
-    {"settings", "settings open|close|set ID VALUE|tap ID|back|scroll POINTS", 1, 3, settings},
+    {"settings", "settings open [LABEL]|close|set ID VALUE|tap ID|back|scroll POINTS", 1, 3, settings},
     // What the phone shows, written out.
     {"snapshot", "snapshot FILE.png", 1, 1},
     {"dump", "dump FILE.json", 1, 1},

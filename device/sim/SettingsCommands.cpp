@@ -1,6 +1,7 @@
 // Script commands for the Settings app and its Ondaline pane:
-//   settings open            open the "Ondaline" entry of the Settings app's list: its bundle's
-//                            executable and principal class, as the phone does
+//   settings open [LABEL]    open the entry LABEL (default "Ondaline") of the Settings app's
+//                            list: its bundle's executable and principal class, as the phone
+//                            does, or the entry's own items
 //   settings set ID VALUE    a switch (on/off), list (value or title) or slider (number) by
 //                            identifier
 //   settings tap ID          a button or link cell
@@ -31,7 +32,7 @@ void installSettingsCommands(Simulator& simulator) {
     simulator.addCommand("settings", [family](Simulator&, const Command& c) {
         const std::string& verb = c.text(0);
         if (verb == "open") {
-            check(c, family->app.openEntry("Ondaline"));
+            check(c, family->app.openEntry(c.size() > 1 ? c.text(1) : "Ondaline"));
         } else if (verb == "close") {
             check(c, family->app.close());
         } else if (verb == "set") {

@@ -116,6 +116,21 @@ TEST(SettingsRun, TheListScrollsAndStopsAtItsEnds) {
     EXPECT_NE(r.errors.find("'far' is not a number"), std::string::npos) << r.errors;
 }
 
+// `settings open` takes the entry's label from the Settings app's list, "Ondaline" by default.
+TEST(SettingsRun, OpenTakesAnEntrysLabel) {
+    SimRun sim;
+    auto r = sim.run("boot\nsettings open Ondaline\ndump DUMP\nsettings close\n"
+                     "settings open\nsettings close\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(sim.dump()["settings"]["open"], true);
+    r = sim.run("boot\nsettings open Nothing\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.errors.find("lists no entry \"Nothing\""), std::string::npos) << r.errors;
+    r = sim.run("boot\nsettings open Ondaline extra\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.errors.find("usage: settings open [LABEL]"), std::string::npos) << r.errors;
+}
+
 namespace {
 
 struct PaneRun {
