@@ -2,8 +2,8 @@
 
 #include "memos/MemoList.h"
 #include "memos/MemoPage.h"
+#include "memos/MemoSession.h"
 #include "memos/Playback.h"
-#include "memos/StateFlags.h"
 #include "meter/Companion.h"
 #include "meter/Containers.h"
 #include "meter/MeterState.h"
@@ -117,7 +117,7 @@ bool SBLockScreenHintManager_shouldReceiveTouch(id self, SEL _cmd, id recognizer
 }
 
 void SBLockScreenBounceAnimator_handleTapGesture(id self, SEL _cmd, id recognizer) {
-    if (!companionEnabled() && (inTimerPicker || memoPageOpen)) {
+    if (!companionEnabled() && (memoSession.reminderPanelOpen || memoPageOpen)) {
         NSLog("Stop tap bounce");
         return;
     }
@@ -151,9 +151,9 @@ void SBLockScreenCameraController_prepareForSlideUp(id self, SEL _cmd) {
 bool SBLockScreenCameraController_handleMenuButtonTap(id self, SEL _cmd) {
     if (!companionEnabled() && memoGrabberHit) {
         msgSend(self, "_removeCameraPreviewViews");
-        listPlayer = nullptr;  // stops list playback
-        Ref<NSError> error;    // not looked at
-        rt::send(audioSession, &AVAudioSession::setActive, false, &error);
+        listPlayer = nullptr; // stops list playback
+        Ref<NSError> error;   // not looked at
+        rt::send(heldAudioSession(), &AVAudioSession::setActive, false, &error);
         collapseList();
     }
     return previous_SBLockScreenCameraController_handleMenuButtonTap(self, _cmd);

@@ -3,9 +3,9 @@
 #include "memos/MemoNaming.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
+#include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
 #include "memos/SavePrompt.h"
-#include "memos/StateFlags.h"
 #include "meter/Companion.h"
 #include "meter/Elements.h"
 #include "meter/MeterState.h"
@@ -20,7 +20,7 @@
 
 namespace ondaline {
 
-bool memoInProgress = false;
+MemoSession memoSession;
 
 namespace {
 
@@ -86,12 +86,12 @@ void colourFlaggedElements(UIColor* colour, double alpha) {
 
 void startMemo(id lockScreenView) {
     NSLog("Gesture Started");
-    startingRecording = true;
+    memoSession.pressUnanswered = true;
     // A memo that records, or waits for its prompt, is not recorded over.
     if (memoRecording() || savePromptShown()) return;
     meteringRecorder.stopIfRecording();
     memoRecorder.stopIfRecording();
-    memoInProgress = false;
+    memoSession.memoStarted = false;
     // The folder may have been removed since the store was prepared; a memo needs it.
     (void)NSFileManager::defaultManager()->createDirectoryAtPath(kRecordingsFolder, true,
                                                                  storePermissions(), nullptr);
@@ -112,9 +112,9 @@ void startMemo(id lockScreenView) {
     NSLog("Starting Memo...");
     // A tick left over from a memo stopped elsewhere goes, so ticks never pile up.
     memoRecorder.startTicking(lockScreenView, "checkPeak2");
-    audioSession.reset();
-    memoInProgress = memoRecorder.isRecording();
-    if (!memoInProgress) {
+    releaseAudioSession();
+    memoSession.memoStarted = memoRecorder.isRecording();
+    if (!memoSession.memoStarted) {
         rt::send(memoRecorder.tick, &NSTimer::invalidate);
         NSLog("Could not start the memo: the recorder did not start");
         return;
@@ -123,10 +123,9 @@ void startMemo(id lockScreenView) {
 }
 
 void endMemo(id lockScreenView) {
-    memoInProgress = false;
+    memoSession.memoStarted = false;
     if (memoRecorder.isRecording()) {
-        memoRecorder.tick->invalidate();
-        memoRecorder.recorder->stop();
+        memoRecorder.stopIfRecording();
         // A memo the disk cut short is saved all the same (the file plays up to the cut), and
         // its prompt says so.
         const std::string cut = cutShortMessage(memoRecorder.recorder->recordingError());
@@ -143,11 +142,30 @@ void endMemo(id lockScreenView) {
 } // namespace
 
 bool memoRecording() {
-    return memoInProgress && memoRecorder.isRecording();
+    return memoSession.memoStarted && memoRecorder.isRecording();
 }
 
 bool memoHoldsBacklight() {
-    return startingRecording && (memoRecording() || savePromptShown() || inTimerPicker);
+    return memoSession.pressUnanswered &&
+           (memoRecording() || savePromptShown() || memoSession.reminderPanelOpen);
+}
+
+void endMemoSessionAtDisplayOff() {
+    // A memo was in progress: the elements still show the recording colours; put all thirteen
+    // back. The memo's recording stays in the scratch file for the next memo to keep.
+    if (!memoSession.memoStarted) return;
+    memoSession.memoStarted = false;
+    const float visibility = prefFloat("visibility");
+    for (auto& element : elementViews) {
+        rt::send(element, &UIView::setBackgroundColor, tintColor.get());
+        rt::send(element, &UIView::setAlpha, static_cast<double>(visibility));
+    }
+}
+
+void abandonMemoSession() {
+    memoSession.reminderPanelOpen = false;
+    memoSession.pressUnanswered = false;
+    memoSession.memoStarted = false;
 }
 
 bool keepInterruptedMemo() {
@@ -187,14 +205,14 @@ void SBLockScreenView_handleLongPressGestureVisualizer(id self, SEL, id recogniz
         gesture ? gesture->locationOfTouch(0, gesture->view()) : CGPointMake(0, 0);
 
     if (rt::send(gesture, &UIGestureRecognizer::state) == UIGestureRecognizerStateBegan &&
-        !inTimerPicker && CGRectContainsPoint(recordingZone(), touch))
+        !memoSession.reminderPanelOpen && CGRectContainsPoint(recordingZone(), touch))
         startMemo(self);
 
     // A press the platform cancels ends the memo like one the user ends, so the recording is
     // neither endless nor lost.
     const auto state = rt::send(gesture, &UIGestureRecognizer::state);
     if ((state == UIGestureRecognizerStateEnded || state == UIGestureRecognizerStateCancelled) &&
-        startingRecording)
+        memoSession.pressUnanswered)
         endMemo(self);
 }
 

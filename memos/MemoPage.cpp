@@ -1,8 +1,8 @@
 #include "memos/MemoPage.h"
 
 #include "memos/MemoRecorder.h"
+#include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
-#include "memos/StateFlags.h"
 #include "meter/MeterState.h"
 #include "settings/Preferences.h"
 
@@ -18,8 +18,6 @@ Ref<UIButton> setReminderButton;
 Ref<UIButton> deleteButton;
 Ref<UIButton> autoPlayButton;
 Ref<NSTimer> timerChecker;
-
-void (*previous_SBLockScreenViewController_loadView)(id, SEL) = nullptr;
 
 namespace {
 
@@ -37,19 +35,6 @@ Ref<UIButton> makePanelButton(const char* title, CGRect frame, id target, const 
     button->addTarget(target, rt::sel(action), UIControlEventTouchUpInside);
     button->setShowsTouchWhenHighlighted(true);
     return button;
-}
-
-// The titles of the controller view's direct subviews that are buttons go to the log; one titled
-// "Set" means the reminder panel is showing there.
-void scanForSetButton(id controller) {
-    Ref<UIView> view = msgSend<Ref<UIView>>(controller, "view");
-    if (!view) return;
-    for (const Ref<UIView>& sub : view->subviews()) {
-        auto* button = cast<UIButton>(sub.get());
-        if (!button) continue;
-        NSLog("%@", button->titleLabel());
-        if (button->titleLabel() && button->titleLabel()->text() == "Set") showingPicker = true;
-    }
 }
 
 void firstRun(id controller) {
@@ -143,13 +128,24 @@ void startReminderCheck(id controller) {
                                                            rt::sel("timerChecker"), nullptr, true);
 }
 
-void SBLockScreenViewController_loadView(id self, SEL _cmd) {
-    previous_SBLockScreenViewController_loadView(self, _cmd);
+void noteSetButtonOn(id controller, bool logTitles) {
+    Ref<UIView> view = msgSend<Ref<UIView>>(controller, "view");
+    if (!view) return;
+    for (const Ref<UIView>& sub : view->subviews()) {
+        auto* button = cast<UIButton>(sub.get());
+        if (!button) continue;
+        if (logTitles) NSLog("%@", button->titleLabel());
+        if (button->titleLabel() && button->titleLabel()->text() == "Set")
+            memoSession.setButtonSeen = true;
+    }
+}
+
+void loadMemoPage(id self, bool firstRunSinceLoad) {
     loadPreferences();
     NSLog("loadView method...");
     expandedRow = -1;
-    scanForSetButton(self);
-    if (!rebooted) firstRun(self);
+    noteSetButtonOn(self, true);
+    if (firstRunSinceLoad) firstRun(self);
 
     loadStore();
     memoCells = make<NSMutableArray>();

@@ -1,4 +1,4 @@
-// The memo page: built by the lock-screen controller's `-loadView` replacement every time the
+// The memo page: built from the lock-screen controller's `-loadView` replacement every time the
 // host loads that view. It makes the memo rows from the recordings folder, the memo table with its
 // "vMemo's" header, the two-wheel reminder picker and the reminder panel's three buttons; none of
 // them is put on screen here (the camera slide-up shows the table, "Yes With Reminder" the panel).
@@ -28,8 +28,14 @@ extern Ref<NSTimer> timerChecker;
 
 inline constexpr double kReminderCheckInterval = 1.0;
 
-extern void (*previous_SBLockScreenViewController_loadView)(id, SEL);
-void SBLockScreenViewController_loadView(id self, SEL _cmd);
+// The page's build, run by the controller's `-loadView` replacement (host/Lifecycle.h) after the
+// host's own: `firstRunSinceLoad` while the display has not gone off since the add-on was loaded.
+void loadMemoPage(id controller, bool firstRunSinceLoad);
+
+// Looks for the reminder panel's "Set" button among the controller view's direct subviews and, when
+// one is there, notes it (memoSession.setButtonSeen). With `logTitles` each button's title label
+// goes to the log as it is looked at (the memo page's load does so, the display-on does not).
+void noteSetButtonOn(id controller, bool logTitles);
 
 // A memo row: a plain cell, white at half alpha, titled with the name in the system font of 17,
 // the title red when `red` (a reminder is pending).

@@ -3,9 +3,9 @@
 #include "lockscreen/LayoutPass.h"
 #include "memos/FailureAlert.h"
 #include "memos/MemoPage.h"
+#include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
 #include "memos/Playback.h"
-#include "memos/StateFlags.h"
 #include "settings/Preferences.h"
 
 namespace ondaline {
@@ -88,8 +88,8 @@ Ref<NSObject> SBLockScreenViewController_titleForRow(id, SEL, id, std::int64_t r
 }
 
 void SBLockScreenViewController_setTimerRecording(id, SEL) {
-    const bool wasStarting = startingRecording;
-    startingRecording = false;
+    const bool wasStarting = memoSession.pressUnanswered;
+    memoSession.pressUnanswered = false;
     const double delay =
         reminderDelay(rt::send(timerPicker, &UIPickerView::selectedRowInComponent, 0),
                       rt::send(timerPicker, &UIPickerView::selectedRowInComponent, 1));
@@ -102,7 +102,7 @@ void SBLockScreenViewController_setTimerRecording(id, SEL) {
     // they were, so that it can be set again or the memo deleted, and an alert says why.
     if (Ref<NSError> error; !writeReminders(&error)) {
         storeEntry(recordingPrefs, kept.get(), autoPlayName);
-        startingRecording = wasStarting;
+        memoSession.pressUnanswered = wasStarting;
         showFailureAlert("Cannot Set Reminder",
                          "The reminder of \"" + (autoPlayName ? autoPlayName->string() : "") +
                              "\" could not be saved: " + reasonOf(error) + ".");
@@ -112,9 +112,9 @@ void SBLockScreenViewController_setTimerRecording(id, SEL) {
          {reminderPanel.get(), static_cast<UIView*>(setReminderButton.get()),
           static_cast<UIView*>(deleteButton.get()), static_cast<UIView*>(autoPlayButton.get())})
         rt::send(view, &UIView::removeFromSuperview);
-    inTimerPicker = false;
+    memoSession.reminderPanelOpen = false;
     rt::send(longPressGesture, &UIGestureRecognizer::setEnabled, true);
-    showingPicker = false;
+    memoSession.setButtonSeen = false;
     setAutoTitle(false);
 }
 
@@ -146,7 +146,7 @@ void SBLockScreenViewController_autoPlayTimerRecording(id, SEL) {
 
 void SBLockScreenViewController_deleteTimerRecording(id, SEL) {
     setAutoTitle(false);
-    startingRecording = false;
+    memoSession.pressUnanswered = false;
     // A memo whose file could not be deleted keeps its row and entry, and an alert says why; the
     // panel closes anyway.
     std::string why;
@@ -169,8 +169,8 @@ void SBLockScreenViewController_deleteTimerRecording(id, SEL) {
                          static_cast<UIView*>(setReminderButton.get()),
                          static_cast<UIView*>(autoPlayButton.get())})
         rt::send(view, &UIView::removeFromSuperview);
-    inTimerPicker = false;
-    showingPicker = false;
+    memoSession.reminderPanelOpen = false;
+    memoSession.setButtonSeen = false;
     rt::send(tableView, &UITableView::reloadData);
 }
 

@@ -5,9 +5,9 @@
 #include "memos/MemoNaming.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
+#include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
 #include "memos/Reminders.h"
-#include "memos/StateFlags.h"
 #include "meter/Containers.h"
 
 namespace ondaline {
@@ -77,7 +77,7 @@ void SBLockScreenView_alertViewClickedButtonAtIndex(id, SEL, id alert, std::int6
     const std::string title = prompt->buttonTitleAtIndex(index);
     Ref<UITableViewCell> row = makeMemoRow(nullptr, false);
     if (title == "Yes") {
-        startingRecording = false;
+        memoSession.pressUnanswered = false;
         keepMemo(prompt, row);
     }
     if (title == "Yes With Reminder") {
@@ -86,15 +86,15 @@ void SBLockScreenView_alertViewClickedButtonAtIndex(id, SEL, id alert, std::int6
         // saved gets no panel.
         autoPlayName = keepMemo(prompt, row);
         if (!autoPlayName) {
-            startingRecording = false;
+            memoSession.pressUnanswered = false;
             return;
         }
         rt::send(longPressGesture, &UIGestureRecognizer::setEnabled, false);
-        inTimerPicker = true;
+        memoSession.reminderPanelOpen = true;
         openReminderPanel();
     }
     if (title == "No") {
-        startingRecording = false;
+        memoSession.pressUnanswered = false;
         (void)NSFileManager::defaultManager()->removeItemAtPath(kScratchMemoPath, nullptr);
     }
 }

@@ -5,11 +5,11 @@
 #include "memos/MemoList.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
+#include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
 #include "memos/Playback.h"
 #include "memos/Reminders.h"
 #include "memos/SavePrompt.h"
-#include "memos/StateFlags.h"
 #include "meter/MeterState.h"
 #include "platform/audio/AudioDevice.h"
 #include "settings/Preferences.h"
@@ -202,7 +202,7 @@ TEST(TypedNames, ASaveWhoseMoveFailsListsNothingAndOpensNoReminderPanel) {
     for (std::int64_t button : {2, 1}) { // "Yes", "Yes With Reminder"
         TempRoot root;                   // no scratch file to move
         useRows({"Kitchen"});
-        startingRecording = true;
+        memoSession.pressUnanswered = true;
         Ref<UIView> lockView = make<UIView>();
         presentSavePrompt(lockView);
         const std::size_t logged = foundation::SystemLog::shared().lines().size();
@@ -210,8 +210,8 @@ TEST(TypedNames, ASaveWhoseMoveFailsListsNothingAndOpensNoReminderPanel) {
                                                        button);
         savePromptAlert->dismissWithClickedButtonIndex(0, false);
         EXPECT_EQ(rowTitles(), std::vector<std::string>{"Kitchen"}) << button;
-        EXPECT_FALSE(inTimerPicker) << button;
-        EXPECT_FALSE(startingRecording) << button << ": the backlight stays held";
+        EXPECT_FALSE(memoSession.reminderPanelOpen) << button;
+        EXPECT_FALSE(memoSession.pressUnanswered) << button << ": the backlight stays held";
         // The log line of the failed move, and the alert that tells the user (its own line).
         EXPECT_EQ(foundation::SystemLog::shared().lines().size() - logged, 2u) << button;
         ASSERT_TRUE(failureAlert) << button;
