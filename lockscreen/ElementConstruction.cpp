@@ -1,7 +1,7 @@
 #include "lockscreen/ElementConstruction.h"
 
+#include "lockscreen/LockScreenViews.h"
 #include "meter/BarsForm.h"
-#include "meter/Containers.h"
 #include "meter/FullScreenForm.h"
 #include "meter/MeterState.h"
 #include "settings/Preferences.h"
@@ -21,7 +21,9 @@ struct ElementShape {
 
 // Sizes derived from the level and the size unit are formed in single precision, then widened;
 // everything else is double precision.
-double widen(float v) { return static_cast<double>(v); }
+double widen(float v) {
+    return static_cast<double>(v);
+}
 
 std::vector<ElementShape> shapesOf(Form form) {
     const double W = screenWidth(), H = screenHeight();
@@ -46,7 +48,8 @@ std::vector<ElementShape> shapesOf(Form form) {
         break;
     }
     case Form::shifter:
-        for (int i = 0; i < 4; ++i) shapes.push_back({CGRectMake(W / 2, H / 2, halfC, c), halfC});
+        for (int i = 0; i < 4; ++i)
+            shapes.push_back({CGRectMake(W / 2, H / 2, halfC, c), halfC});
         break;
     case Form::lotus:
         shapes.push_back({CGRectMake(W / 2, H / 2, c, halfC), halfC});
@@ -62,7 +65,8 @@ std::vector<ElementShape> shapesOf(Form form) {
         shapes.push_back({CGRectMake(W / 2, H / 2, 1.5 * W / 15, W / 15), {}});
         break;
     case Form::revolver:
-        for (int i = 0; i < 8; ++i) shapes.push_back({CGRectMake(W / 2, H / 2, c, c), halfC});
+        for (int i = 0; i < 8; ++i)
+            shapes.push_back({CGRectMake(W / 2, H / 2, c, c), halfC});
         break;
     case Form::tdA:
         for (int cluster = 0; cluster < 2; ++cluster) {
@@ -83,12 +87,15 @@ void computeCircleSize(Form form) {
     case Form::circles:
     case Form::shifter:
     case Form::lotus:
-        circleSize =
-            static_cast<std::int32_t>(rt::send(elementContainer, &UIView::frame).size.width / 14);
+        circleSize = static_cast<std::int32_t>(
+            rt::send(lockScreenViews.elementContainer, &UIView::frame).size.width / 14);
         break;
     case Form::revolver:
-    case Form::tdA: circleSize = static_cast<std::int32_t>(screenWidth() / 14); break;
-    default: break;
+    case Form::tdA:
+        circleSize = static_cast<std::int32_t>(screenWidth() / 14);
+        break;
+    default:
+        break;
     }
 }
 
@@ -97,8 +104,9 @@ void computeCircleSize(Form form) {
 void buildForm(Form form, id lockScreenView) {
     computeCircleSize(form);
     resolveTintColor();
-    CGRect averageUnder = form == Form::bars ? rt::send(elementContainer, &UIView::frame)
-                                             : rt::send(foregroundOverlay, &UIView::frame);
+    CGRect averageUnder = form == Form::bars
+                              ? rt::send(lockScreenViews.elementContainer, &UIView::frame)
+                              : rt::send(lockScreenViews.foregroundOverlay, &UIView::frame);
     applyAverageColorOverride(lockScreenView, averageUnder);
     const float alpha = prefFloat("visibility");
 

@@ -1,10 +1,11 @@
 #include "lockscreen/ElementPlacement.h"
 
+#include "lockscreen/LockScreenViews.h"
 #include "meter/CirclesForm.h"
 #include "meter/Companion.h"
-#include "meter/Containers.h"
 #include "meter/FullScreenForm.h"
 #include "meter/MeterState.h"
+#include "meter/PageOffset.h"
 
 #include <optional>
 
@@ -24,7 +25,9 @@ namespace {
 
 enum class Placement { music, page };
 
-CGRect withOrigin(CGRect r, double x, double y) { return CGRectMake(x, y, r.size.width, r.size.height); }
+CGRect withOrigin(CGRect r, double x, double y) {
+    return CGRectMake(x, y, r.size.width, r.size.height);
+}
 
 // The frame of element `i` of `form` in a companion placement, or none to keep the built frame.
 std::optional<CGRect> companionFrame(Form form, Placement placement, std::size_t i, CGRect built) {
@@ -65,10 +68,10 @@ void placeForm(Form form) {
             rt::send(elementViews[0], &UIView::setFrame,
                      fullScreenFrame(meteringRecorder.level, screenSize(), 0));
         for (auto& e : elements)
-            rt::send(elementContainer, &UIView::addSubview, e.get());
+            rt::send(lockScreenViews.elementContainer, &UIView::addSubview, e.get());
         return;
     }
-    const Placement placement = onlyMusic ? Placement::music : Placement::page;
+    const Placement placement = elementsOnMusicControls() ? Placement::music : Placement::page;
     for (std::size_t i = 0; i < elements.size(); ++i) {
         Ref<UIView>& e = elements[i];
         if (auto frame = companionFrame(form, placement, i, rt::send(e, &UIView::frame)))

@@ -1,11 +1,11 @@
 #include "memos/CameraRedirection.h"
 
+#include "lockscreen/LockScreenViews.h"
 #include "memos/MemoList.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoSession.h"
 #include "memos/Playback.h"
 #include "meter/Companion.h"
-#include "meter/Containers.h"
 #include "meter/MeterState.h"
 
 namespace ondaline {
@@ -109,8 +109,9 @@ bool SBLockScreenHintManager_shouldReceiveTouch(id self, SEL _cmd, id recognizer
         const CGRect s = screen();
         const CGRect middleThird =
             CGRectMake(0, s.size.height / 3, s.size.width, s.size.height / 3);
-        const CGPoint at = rt::send(cast<UITouch>(touch), &UITouch::locationInView,
-                                    static_cast<const UIView*>(foregroundOverlay.get()));
+        const CGPoint at =
+            rt::send(cast<UITouch>(touch), &UITouch::locationInView,
+                     static_cast<const UIView*>(lockScreenViews.foregroundOverlay.get()));
         if (CGRectContainsPoint(middleThird, at)) return false;
     }
     return previous_SBLockScreenHintManager_shouldReceiveTouch(self, _cmd, recognizer, touch);

@@ -1,6 +1,7 @@
 #include "memos/SavePrompt.h"
 
 #include "lockscreen/LayoutPass.h"
+#include "lockscreen/LockScreenViews.h"
 #include "memos/FailureAlert.h"
 #include "memos/MemoNaming.h"
 #include "memos/MemoPage.h"
@@ -8,7 +9,6 @@
 #include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
 #include "memos/Reminders.h"
-#include "meter/Containers.h"
 
 namespace ondaline {
 
@@ -48,13 +48,13 @@ void openReminderPanel() {
     const double W = screen.size.width, H = screen.size.height;
     reminderPanel = make<UIView>(CGRectMake(0, H / 3, W, H / 3));
     reminderPanel->setBackgroundColor(UIColor::grayColor());
-    rt::send(foregroundOverlay, &UIView::addSubview, reminderPanel.get());
+    rt::send(lockScreenViews.foregroundOverlay, &UIView::addSubview, reminderPanel.get());
     // Before the memo page is built there is no picker and no button to show.
     if (timerPicker) reminderPanel->addSubview(timerPicker);
     for (UIView* button :
          {static_cast<UIView*>(setReminderButton.get()), static_cast<UIView*>(deleteButton.get()),
           static_cast<UIView*>(autoPlayButton.get())})
-        if (button) rt::send(foregroundOverlay, &UIView::addSubview, button);
+        if (button) rt::send(lockScreenViews.foregroundOverlay, &UIView::addSubview, button);
 }
 
 } // namespace
