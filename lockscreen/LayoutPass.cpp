@@ -5,7 +5,6 @@
 #include "lockscreen/LockScreenViews.h"
 #include "meter/Companion.h"
 #include "meter/PageOffset.h"
-#include "platform/foundation/Random.h"
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"
 #include "settings/TintColor.h"
@@ -41,11 +40,6 @@ void attachLongPress(id self) {
                  longPressGesture.get());
 }
 
-void pickRandomForm() {
-    if (!prefEquals("form", "random")) return;
-    formFlag(kRandomPickOrder[foundation::arc4random() & 7]) = true;
-}
-
 void addMarker(id self) {
     // The same goes for the marker: the previous one leaves its parent instead of stacking under
     // the new one, adding opacity with every creation pass.
@@ -77,7 +71,7 @@ void SBLockScreenView_layoutSubviews(id self, SEL _cmd) {
     if (visualizerBuilt) return;
 
     attachLongPress(self);
-    pickRandomForm();
+    updateRandomFormFlag();
     for (Form form : kCreationOrder) {
         if (!formFlag(form)) continue;
         buildForm(form, self);
