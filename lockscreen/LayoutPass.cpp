@@ -12,13 +12,16 @@
 namespace ondaline {
 
 LockScreenViews lockScreenViews;
-bool visualizerBuilt = false;
 Ref<UILongPressGestureRecognizer> longPressGesture;
-Ref<UIView> memoMarker;
 
 void (*previous_SBLockScreenView_layoutSubviews)(id, SEL) = nullptr;
 
 namespace {
+
+// The visualizer is built for the current window (the phone's `contentCreated2`).
+bool visualizerBuilt = false;
+// The memo marker in the bottom-left corner (the phone's `menuButton`).
+Ref<UIView> memoMarker;
 
 Ref<UIView> viewInIvar(id lockScreenView, const char* name) {
     return Ref<UIView>(cast<UIView>(rt::ivarNamed(lockScreenView, name)));

@@ -12,8 +12,13 @@ namespace ondaline {
 
 bool memoGrabberHit = false;
 bool memoPageOpen = false;
+
+namespace {
+// The memo page: made on the first memo slide-up and kept.
 Ref<UIView> memoPageView;
+// The camera controller's container view, read at each slide-up.
 Ref<UIView> cameraContainer;
+} // namespace
 
 bool (*previous_SBCameraGrabberView_pointInside)(id, SEL, CGPoint, id) = nullptr;
 CGRect (*previous_SBLockScreenHintManager_cameraGrabberZone)(id, SEL) = nullptr;

@@ -14,9 +14,11 @@ Ref<UIAlertView> renameAlert;
 Ref<UITextField> renameField;
 Ref<UIAlertView> reminderAlert;
 Ref<NSString> nameToPlay;
-Ref<UIPopoverController> sharePopover;
 
 namespace {
+
+// The popover holding the share sheet on a pad.
+Ref<UIPopoverController> sharePopover;
 
 bool isPadIdiom() {
     UIDevice* device = UIDevice::currentDevice();

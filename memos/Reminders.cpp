@@ -11,10 +11,12 @@
 namespace ondaline {
 
 Ref<NSString> autoPlayName;
-Ref<NSDate> dateToRemind;
 Ref<UIView> reminderPanel;
 
 namespace {
+
+// The due date "Set" made last.
+Ref<NSDate> dateToRemind;
 
 constexpr std::int64_t kHourRows = 24;
 constexpr std::int64_t kMinuteRows = 60;

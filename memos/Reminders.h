@@ -14,8 +14,6 @@ namespace ondaline {
 
 // The memo the panel acts on, set when the save prompt opens the panel.
 extern Ref<NSString> autoPlayName;
-// The due date "Set" made last.
-extern Ref<NSDate> dateToRemind;
 // The grey panel behind the picker.
 extern Ref<UIView> reminderPanel;
 
