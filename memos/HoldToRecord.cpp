@@ -1,5 +1,6 @@
 #include "memos/HoldToRecord.h"
 
+#include "memos/MemoLibrary.h"
 #include "memos/MemoNaming.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
@@ -53,24 +54,6 @@ std::string cutShortMessage(const NSError* cut) {
     char recorded[32];
     std::snprintf(recorded, sizeof recorded, "%ld:%02ld", seconds / 60, seconds % 60);
     return why + ": recorded " + recorded;
-}
-
-// The name the scratch file's row carries when the list was built from the folder.
-Ref<NSString> scratchName() {
-    return make<NSString>(kScratchMemoName);
-}
-
-// Lists a kept recording: the row that showed the scratch file, renamed, or a new row.
-void listKeptMemo(const Ref<NSString>& name) {
-    Ref<NSString> scratch = scratchName();
-    bool renamed = false;
-    for (UITableViewCell* row : memoRows())
-        if (!renamed && rowTitle(row)->isEqualToString(scratch)) {
-            row->textLabel()->setText(name);
-            renamed = true;
-        }
-    if (!renamed) rt::send(memoCells, &NSMutableArray::addObject, makeMemoRow(name, false).get());
-    rt::send(tableView, &UITableView::reloadData);
 }
 
 // Each flagged form's element views, in the creation order, get the colour and then the alpha.

@@ -6,13 +6,8 @@
 #include "meter/MeterState.h"
 #include "settings/Preferences.h"
 
-#include <algorithm>
-
 namespace ondaline {
 
-std::int32_t expandedRow = -1;
-Ref<NSMutableArray> memoCells;
-Ref<UITableView> tableView;
 Ref<UIPickerView> timerPicker;
 Ref<UIButton> setReminderButton;
 Ref<UIButton> deleteButton;
@@ -85,43 +80,6 @@ void buildReminderPanel(id controller) {
 }
 
 } // namespace
-
-Ref<UITableViewCell> makeMemoRow(const NSString* name, bool red) {
-    Ref<UITableViewCell> row = make<UITableViewCell>();
-    row->setBackgroundColor(UIColor::colorWithRed(1.0, 1.0, 1.0, 0.5));
-    row->textLabel()->setText(name);
-    row->textLabel()->setFont(UIFont::systemFontOfSize(17));
-    if (red) row->textLabel()->setTextColor(UIColor::redColor());
-    return row;
-}
-
-std::vector<UITableViewCell*> memoRows() {
-    std::vector<UITableViewCell*> rows;
-    if (!memoCells) return rows;
-    for (const Ref<NSObject>& o : *memoCells)
-        if (auto* row = cast<UITableViewCell>(o.get())) rows.push_back(row);
-    return rows;
-}
-
-Ref<NSString> rowTitle(const UITableViewCell* row) {
-    if (!row || !row->textLabel()) return make<NSString>();
-    return make<NSString>(row->textLabel()->text());
-}
-
-std::vector<std::string> rowTitles() {
-    std::vector<std::string> titles;
-    for (UITableViewCell* row : memoRows())
-        titles.push_back(rowTitle(row)->string());
-    return titles;
-}
-
-bool memoNameTaken(const std::string& name) {
-    if (name == kScratchMemoName) return true; // the next memo records over it
-    if (NSFileManager::defaultManager()->fileExistsAtPath(memoPath(make<NSString>(name))))
-        return true;
-    const std::vector<std::string> titles = rowTitles();
-    return std::find(titles.begin(), titles.end(), name) != titles.end();
-}
 
 void startReminderCheck(id controller) {
     timerChecker = NSTimer::scheduledTimerWithTimeInterval(kReminderCheckInterval, controller,

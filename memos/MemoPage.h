@@ -6,6 +6,7 @@
 // starts the 1.0 s reminder check and starts the visualizer's metering.
 #pragma once
 
+#include "memos/MemoLibrary.h"
 #include "platform/ui/UIKit.h"
 
 #include <string>
@@ -13,11 +14,6 @@
 
 namespace ondaline {
 
-// The index of the expanded row, or -1.
-extern std::int32_t expandedRow;
-// One long-lived table cell per memo, in listing order, then the rows saved since.
-extern Ref<NSMutableArray> memoCells;
-extern Ref<UITableView> tableView;
 extern Ref<UIPickerView> timerPicker;
 // The reminder panel's buttons "Set", "Delete" and "Auto".
 extern Ref<UIButton> setReminderButton;
@@ -36,21 +32,6 @@ void loadMemoPage(id controller, bool firstRunSinceLoad);
 // one is there, notes it (memoSession.setButtonSeen). With `logTitles` each button's title label
 // goes to the log as it is looked at (the memo page's load does so, the display-on does not).
 void noteSetButtonOn(id controller, bool logTitles);
-
-// A memo row: a plain cell, white at half alpha, titled with the name in the system font of 17,
-// the title red when `red` (a reminder is pending).
-Ref<UITableViewCell> makeMemoRow(const NSString* name, bool red);
-
-// The memo rows of `memoCells`, in order (none while the page was never built).
-std::vector<UITableViewCell*> memoRows();
-// A row's title, as its label holds it.
-Ref<NSString> rowTitle(const UITableViewCell* row);
-
-// The titles of the memo rows, in order.
-std::vector<std::string> rowTitles();
-// Whether a memo already goes by the name: its audio file exists or a row carries it. The scratch
-// file's name "a" is always taken.
-bool memoNameTaken(const std::string& name);
 
 // Schedules a new reminder check on `controller`, replacing the reference in `timerChecker`.
 void startReminderCheck(id controller);

@@ -2,6 +2,7 @@
 
 #include "lockscreen/LayoutPass.h"
 #include "memos/FailureAlert.h"
+#include "memos/MemoLibrary.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
@@ -110,10 +111,7 @@ void SBLockScreenViewController_setTimerRecording(id, SEL) {
                              "\" could not be saved: " + reasonOf(error) + ".");
         return;
     }
-    for (UIView* view :
-         {reminderPanel.get(), static_cast<UIView*>(setReminderButton.get()),
-          static_cast<UIView*>(deleteButton.get()), static_cast<UIView*>(autoPlayButton.get())})
-        rt::send(view, &UIView::removeFromSuperview);
+    hideReminderPanel();
     memoSession.reminderPanelOpen = false;
     rt::send(longPressGesture, &UIGestureRecognizer::setEnabled, true);
     memoSession.setButtonSeen = false;
@@ -167,10 +165,7 @@ void SBLockScreenViewController_deleteTimerRecording(id, SEL) {
         memoCells->removeObjectAtIndex(i);
     }
     if (!listWritten) reportEntriesKept(autoPlayName, listError);
-    for (UIView* view : {reminderPanel.get(), static_cast<UIView*>(deleteButton.get()),
-                         static_cast<UIView*>(setReminderButton.get()),
-                         static_cast<UIView*>(autoPlayButton.get())})
-        rt::send(view, &UIView::removeFromSuperview);
+    hideReminderPanel();
     memoSession.reminderPanelOpen = false;
     memoSession.setButtonSeen = false;
     rt::send(tableView, &UITableView::reloadData);

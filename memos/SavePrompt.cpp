@@ -3,6 +3,7 @@
 #include "lockscreen/LayoutPass.h"
 #include "lockscreen/LockScreenViews.h"
 #include "memos/FailureAlert.h"
+#include "memos/MemoLibrary.h"
 #include "memos/MemoNaming.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
@@ -38,23 +39,8 @@ Ref<NSString> keepMemo(UIAlertView* prompt, const Ref<UITableViewCell>& row) {
         return nullptr;
     }
     row->textLabel()->setText(memo);
-    rt::send(memoCells, &NSMutableArray::addObject, row.get());
-    rt::send(tableView, &UITableView::reloadData);
+    addMemoRow(row);
     return memo;
-}
-
-void openReminderPanel() {
-    const CGRect screen = UIScreen::mainScreen()->bounds();
-    const double W = screen.size.width, H = screen.size.height;
-    reminderPanel = make<UIView>(CGRectMake(0, H / 3, W, H / 3));
-    reminderPanel->setBackgroundColor(UIColor::grayColor());
-    rt::send(lockScreenViews.foregroundOverlay, &UIView::addSubview, reminderPanel.get());
-    // Before the memo page is built there is no picker and no button to show.
-    if (timerPicker) reminderPanel->addSubview(timerPicker);
-    for (UIView* button :
-         {static_cast<UIView*>(setReminderButton.get()), static_cast<UIView*>(deleteButton.get()),
-          static_cast<UIView*>(autoPlayButton.get())})
-        if (button) rt::send(lockScreenViews.foregroundOverlay, &UIView::addSubview, button);
 }
 
 } // namespace
@@ -91,7 +77,7 @@ void SBLockScreenView_alertViewClickedButtonAtIndex(id, SEL, id alert, std::int6
         }
         rt::send(longPressGesture, &UIGestureRecognizer::setEnabled, false);
         memoSession.reminderPanelOpen = true;
-        openReminderPanel();
+        showReminderPanel();
     }
     if (title == "No") {
         memoSession.pressUnanswered = false;
