@@ -7,54 +7,19 @@
 #include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
 #include "memos/SavePrompt.h"
+#include "memos/ScratchMemo.h"
 #include "meter/Companion.h"
 #include "meter/Elements.h"
 #include "meter/MeterState.h"
-#include "platform/audio/AVAudioPlayer.h"
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"
 #include "settings/TintColor.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace ondaline {
 
 MemoSession memoSession;
 
 namespace {
-
-bool savePromptShown() {
-    return rt::send(savePromptAlert, &UIAlertView::isVisible);
-}
-
-// What a player could play of the file: its duration in seconds, 0 when it holds no audio.
-double playableSeconds(const char* path) {
-    Ref<NSData> bytes = NSData::dataWithContentsOfFile(path);
-    if (!bytes || bytes->length() == 0) return 0;
-    Ref<AVAudioPlayer> probe = AVAudioPlayer::initWithData(bytes, nullptr);
-    return probe ? probe->duration() : 0;
-}
-
-bool holdsPlayableAudio(const char* path) {
-    return playableSeconds(path) > 0;
-}
-
-// The save prompt's message for a memo the disk cut short: why, and how much of it the file
-// holds ("the disk filled: recorded 0:09"); empty for a memo recorded whole.
-std::string cutShortMessage(const NSError* cut) {
-    if (!cut) return {};
-    const int error = cut->underlyingErrno();
-    const std::string why = error == ENOSPC || error == EDQUOT ? "the disk filled"
-                            : error == EROFS
-                                ? "the disk turned read-only"
-                                : "the disk failed (" + std::string(std::strerror(error)) + ")";
-    const auto seconds = static_cast<long>(playableSeconds(kScratchMemoPath));
-    char recorded[32];
-    std::snprintf(recorded, sizeof recorded, "%ld:%02ld", seconds / 60, seconds % 60);
-    return why + ": recorded " + recorded;
-}
 
 // Each flagged form's element views, in the creation order, get the colour and then the alpha.
 void colourFlaggedElements(UIColor* colour, double alpha) {
@@ -149,27 +114,6 @@ void abandonMemoSession() {
     memoSession.reminderPanelOpen = false;
     memoSession.pressUnanswered = false;
     memoSession.memoStarted = false;
-}
-
-bool keepInterruptedMemo() {
-    NSFileManager* files = NSFileManager::defaultManager();
-    if (savePromptShown() || !files->fileExistsAtPath(kScratchMemoPath)) return true;
-    if (!holdsPlayableAudio(kScratchMemoPath)) return true; // nothing in it to lose
-    std::vector<std::string> names = rowTitles();
-    for (const Ref<NSString>& listed : listMemoNames())
-        names.push_back(listed->string());
-    Ref<NSString> name = make<NSString>(freeNumberName(names));
-    Ref<NSError> error;
-    if (!files->moveItemAtPath(kScratchMemoPath, memoPath(name), &error)) {
-        NSLog("Could not keep the interrupted memo: %@", error.get());
-        // The new memo would record over it, so none starts; the caption says why.
-        NSLog("Could not start the memo: the interrupted memo cannot be kept: %@",
-              make<NSString>(reasonOf(error)));
-        return false;
-    }
-    NSLog("Kept interrupted memo as %@", name);
-    listKeptMemo(name);
-    return true;
 }
 
 CGRect recordingZone() {

@@ -10,7 +10,7 @@
 // element views, so a "visibility" of 1 records like any other. The events that stop the memo
 // recorder without a prompt (display off, the lock button, page 0, unlock, a window change, a
 // respring) leave its recording in the scratch file; before the next memo would record over it,
-// that recording is kept as the next free "Recording N".
+// that recording is kept as the next free "Recording N" (memos/ScratchMemo.h).
 #pragma once
 
 #include "platform/ui/UIKit.h"
@@ -35,11 +35,6 @@ bool memoHoldsBacklight();
 void endMemoSessionAtDisplayOff();
 // The controller's view disappeared: the press, its memo and its reminder panel are forgotten.
 void abandonMemoSession();
-
-// Before a memo starts its recorder: the scratch file, when it holds a playable recording that no
-// save prompt is waiting for, moves to the first free "Recording N" (one log line) and is listed
-// under that name. Answers whether the scratch file may be recorded over.
-bool keepInterruptedMemo();
 
 // The recogniser's action on the lock-screen view, for every state change: only began (1) and
 // the press's end (ended 3, or cancelled 4) do anything beyond reloading the settings.

@@ -10,6 +10,7 @@
 #include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
 #include "memos/Reminders.h"
+#include "memos/ScratchMemo.h"
 
 namespace ondaline {
 
@@ -29,8 +30,7 @@ Ref<NSString> keepMemo(UIAlertView* prompt, const Ref<UITableViewCell>& row) {
     const std::string typed = rt::send(prompt->textFieldAtIndex(0), &UITextField::text);
     Ref<NSString> memo = make<NSString>(saveName(typed, defaultName(), memoNameTaken));
     Ref<NSError> error;
-    if (!NSFileManager::defaultManager()->moveItemAtPath(kScratchMemoPath, memoPath(memo),
-                                                         &error)) {
+    if (!saveScratchMemoAs(memo, &error)) {
         NSLog("Could not save the memo: %@", error.get());
         showFailureAlert("Cannot Save", "The memo could not be saved as \"" + memo->string() +
                                             "\": " + reasonOf(error) +
@@ -44,6 +44,10 @@ Ref<NSString> keepMemo(UIAlertView* prompt, const Ref<UITableViewCell>& row) {
 }
 
 } // namespace
+
+bool savePromptShown() {
+    return rt::send(savePromptAlert, &UIAlertView::isVisible);
+}
 
 void presentSavePrompt(id lockScreenView, const std::string& message) {
     savePromptAlert = make<UIAlertView>("Save Recording?", message, lockScreenView, "No",
@@ -81,7 +85,7 @@ void SBLockScreenView_alertViewClickedButtonAtIndex(id, SEL, id alert, std::int6
     }
     if (title == "No") {
         memoSession.pressUnanswered = false;
-        (void)NSFileManager::defaultManager()->removeItemAtPath(kScratchMemoPath, nullptr);
+        discardScratchMemo();
     }
 }
 

@@ -15,6 +15,9 @@ namespace ondaline {
 extern Ref<UIAlertView> savePromptAlert;
 extern Ref<UITextField> nameField;
 
+// The prompt shown last is on screen, waiting for its answer.
+bool savePromptShown();
+
 // Shows a new prompt with `lockScreenView` as its delegate. `message` is the alert's message:
 // empty for a memo recorded whole, why and how much for one the disk cut short.
 void presentSavePrompt(id lockScreenView, const std::string& message = {});
