@@ -6,6 +6,7 @@
 #include "memos/MemoNaming.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
+#include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
 #include "memos/Reminders.h"
 
@@ -176,11 +177,12 @@ void renameSelectedMemo(id controller, const Ref<NSString>& typed) {
 void showReminderPanel() {
     const CGRect screen = UIScreen::mainScreen()->bounds();
     const double W = screen.size.width, H = screen.size.height;
-    reminderPanel = make<UIView>(CGRectMake(0, H / 3, W, H / 3));
-    reminderPanel->setBackgroundColor(UIColor::grayColor());
-    rt::send(lockScreenViews.foregroundOverlay, &UIView::addSubview, reminderPanel.get());
+    memoSession.reminderPanel = make<UIView>(CGRectMake(0, H / 3, W, H / 3));
+    memoSession.reminderPanel->setBackgroundColor(UIColor::grayColor());
+    rt::send(lockScreenViews.foregroundOverlay, &UIView::addSubview,
+             memoSession.reminderPanel.get());
     // Before the memo page is built there is no picker and no button to show.
-    if (timerPicker) reminderPanel->addSubview(timerPicker);
+    if (timerPicker) memoSession.reminderPanel->addSubview(timerPicker);
     for (UIView* button :
          {static_cast<UIView*>(setReminderButton.get()), static_cast<UIView*>(deleteButton.get()),
           static_cast<UIView*>(autoPlayButton.get())})
@@ -188,7 +190,7 @@ void showReminderPanel() {
 }
 
 void hideReminderPanel() {
-    for (UIView* view : {reminderPanel.get(), static_cast<UIView*>(deleteButton.get()),
+    for (UIView* view : {memoSession.reminderPanel.get(), static_cast<UIView*>(deleteButton.get()),
                          static_cast<UIView*>(setReminderButton.get()),
                          static_cast<UIView*>(autoPlayButton.get())})
         rt::send(view, &UIView::removeFromSuperview);

@@ -1,5 +1,6 @@
 // The memo session: one hold-to-record press and what follows it, up to the answer of its save
-// prompt and the close of its reminder panel. The phone's name of each flag is in brackets.
+// prompt and the close of its reminder panel: its flags, its prompt and its panel. The phone's
+// name of each member is in brackets.
 //
 // Who sets and clears each flag:
 // - `pressUnanswered`: set by a press that begins in the recording zone; cleared by the save
@@ -12,6 +13,8 @@
 // - `setButtonSeen`: set by a display-on or a memo page load that finds "Set" on the controller's
 //   view; cleared by "Set" and "Delete".
 #pragma once
+
+#include "platform/ui/UIKit.h"
 
 namespace ondaline {
 
@@ -27,6 +30,14 @@ struct MemoSession {
     // The reminder panel's "Set" button was seen on the controller's view at a display-on or a
     // memo page load [showingPicker]; metering does not start while it is.
     bool setButtonSeen = false;
+
+    // The save prompt shown last and its name field [savePromptAlert, nameField].
+    Ref<UIAlertView> savePrompt;
+    Ref<UITextField> nameField;
+    // The reminder panel's grey band behind the picker [reminderPanel], and the memo the panel
+    // acts on, set when the save prompt opens it [autoPlayName].
+    Ref<UIView> reminderPanel;
+    Ref<NSString> reminderMemo;
 };
 
 extern MemoSession memoSession;

@@ -14,9 +14,6 @@
 
 namespace ondaline {
 
-Ref<UIAlertView> savePromptAlert;
-Ref<UITextField> nameField;
-
 namespace {
 
 std::string defaultName() {
@@ -46,23 +43,24 @@ Ref<NSString> keepMemo(UIAlertView* prompt, const Ref<UITableViewCell>& row) {
 } // namespace
 
 bool savePromptShown() {
-    return rt::send(savePromptAlert, &UIAlertView::isVisible);
+    return rt::send(memoSession.savePrompt, &UIAlertView::isVisible);
 }
 
 void presentSavePrompt(id lockScreenView, const std::string& message) {
-    savePromptAlert = make<UIAlertView>("Save Recording?", message, lockScreenView, "No",
-                                        std::vector<std::string>{"Yes With Reminder", "Yes"});
-    savePromptAlert->setAlertViewStyle(UIAlertViewStylePlainTextInput);
-    nameField = savePromptAlert->textFieldAtIndex(0);
-    rt::send(nameField, &UITextField::setTextColor, UIColor::redColor().get());
-    rt::send(nameField, &UITextField::setText, foundation::StringArg(defaultName()));
-    savePromptAlert->show();
+    memoSession.savePrompt =
+        make<UIAlertView>("Save Recording?", message, lockScreenView, "No",
+                          std::vector<std::string>{"Yes With Reminder", "Yes"});
+    memoSession.savePrompt->setAlertViewStyle(UIAlertViewStylePlainTextInput);
+    memoSession.nameField = memoSession.savePrompt->textFieldAtIndex(0);
+    rt::send(memoSession.nameField, &UITextField::setTextColor, UIColor::redColor().get());
+    rt::send(memoSession.nameField, &UITextField::setText, foundation::StringArg(defaultName()));
+    memoSession.savePrompt->show();
 }
 
 void SBLockScreenView_alertViewClickedButtonAtIndex(id, SEL, id alert, std::int64_t index) {
     // The answered prompt's own buttons and name, whichever prompt was shown last.
     Ref<UIAlertView> prompt(cast<UIAlertView>(alert));
-    if (!prompt) prompt = savePromptAlert;
+    if (!prompt) prompt = memoSession.savePrompt;
     if (!prompt) return;
     const std::string title = prompt->buttonTitleAtIndex(index);
     Ref<UITableViewCell> row = makeMemoRow(nullptr, false);
@@ -74,8 +72,8 @@ void SBLockScreenView_alertViewClickedButtonAtIndex(id, SEL, id alert, std::int6
         row->textLabel()->setTextColor(UIColor::redColor());
         // The panel acts on the name the memo was actually saved under; a memo that could not be
         // saved gets no panel.
-        autoPlayName = keepMemo(prompt, row);
-        if (!autoPlayName) {
+        memoSession.reminderMemo = keepMemo(prompt, row);
+        if (!memoSession.reminderMemo) {
             memoSession.pressUnanswered = false;
             return;
         }

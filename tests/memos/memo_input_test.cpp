@@ -90,10 +90,10 @@ TEST(TypedNames, EverySaveEndsInAMemoInsideTheRecordingsFolder) {
         root.write(kScratchMemoPath, "the new memo");
         Ref<UIView> lockView = make<UIView>();
         presentSavePrompt(lockView);
-        nameField->setText(c.typed);
-        SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(), savePromptAlert,
-                                                       2);
-        savePromptAlert->dismissWithClickedButtonIndex(0, false);
+        memoSession.nameField->setText(c.typed);
+        SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(),
+                                                       memoSession.savePrompt, 2);
+        memoSession.savePrompt->dismissWithClickedButtonIndex(0, false);
 
         EXPECT_EQ(filesUnder(root),
                   (std::set<std::string>{recording("Kitchen"), recording(c.savedAs)}))
@@ -206,9 +206,9 @@ TEST(TypedNames, ASaveWhoseMoveFailsListsNothingAndOpensNoReminderPanel) {
         Ref<UIView> lockView = make<UIView>();
         presentSavePrompt(lockView);
         const std::size_t logged = foundation::SystemLog::shared().lines().size();
-        SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(), savePromptAlert,
-                                                       button);
-        savePromptAlert->dismissWithClickedButtonIndex(0, false);
+        SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(),
+                                                       memoSession.savePrompt, button);
+        memoSession.savePrompt->dismissWithClickedButtonIndex(0, false);
         EXPECT_EQ(rowTitles(), std::vector<std::string>{"Kitchen"}) << button;
         EXPECT_FALSE(memoSession.reminderPanelOpen) << button;
         EXPECT_FALSE(memoSession.pressUnanswered) << button << ": the backlight stays held";
@@ -225,15 +225,15 @@ TEST(TypedNames, AnAnsweredPromptSavesUnderItsOwnName) {
     root.write(kScratchMemoPath, "the memo");
     Ref<UIView> lockView = make<UIView>();
     presentSavePrompt(lockView);
-    Ref<UIAlertView> older = savePromptAlert;
-    nameField->setText("Older");
+    Ref<UIAlertView> older = memoSession.savePrompt;
+    memoSession.nameField->setText("Older");
     presentSavePrompt(lockView);
-    nameField->setText("Newer");
+    memoSession.nameField->setText("Newer");
     // "Yes" on the older prompt.
     SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(), older, 2);
     EXPECT_EQ(filesUnder(root), std::set<std::string>{recording("Older")});
     older->dismissWithClickedButtonIndex(0, false);
-    savePromptAlert->dismissWithClickedButtonIndex(0, false);
+    memoSession.savePrompt->dismissWithClickedButtonIndex(0, false);
 }
 
 TEST(BadLists, RemindersAndAutoPlayReadAsNoDictionaryOrAnEntryThatIsNotDue) {
