@@ -54,21 +54,21 @@ void showMemoPage(id cameraController) {
         memoPageView = make<UIView>(screen());
         memoPageView->setBackgroundColor(UIColor::blueColor());
         rt::send(cameraContainer, &UIView::addSubview, memoPageView.get());
-        if (tableView) memoPageView->addSubview(tableView);
+        if (memoLibrary.table) memoPageView->addSubview(memoLibrary.table);
         NSLog("sliding 1");
     }
     rt::send(cameraContainer, &UIView::addSubview, memoPageView.get());
-    if (tableView) memoPageView->addSubview(tableView);
+    if (memoLibrary.table) memoPageView->addSubview(memoLibrary.table);
     NSLog("sliding 2");
 }
 
 // The list collapses: no row expanded, every row 40 high, grey and left-aligned.
 void collapseList() {
-    expandedRow = -1;
-    rt::send(tableView, &UITableView::setRowHeight, kRowHeight);
+    memoLibrary.expandedRow = -1;
+    rt::send(memoLibrary.table, &UITableView::setRowHeight, kRowHeight);
     greyAllRows(true);
-    rt::send(tableView, &UITableView::beginUpdates);
-    rt::send(tableView, &UITableView::endUpdates);
+    rt::send(memoLibrary.table, &UITableView::beginUpdates);
+    rt::send(memoLibrary.table, &UITableView::endUpdates);
 }
 
 } // namespace

@@ -14,9 +14,7 @@
 
 namespace ondaline {
 
-std::int32_t expandedRow = -1;
-Ref<NSMutableArray> memoCells;
-Ref<UITableView> tableView;
+MemoLibrary memoLibrary;
 
 namespace {
 
@@ -70,8 +68,8 @@ Ref<UITableViewCell> makeMemoRow(const NSString* name, bool red) {
 
 std::vector<UITableViewCell*> memoRows() {
     std::vector<UITableViewCell*> rows;
-    if (!memoCells) return rows;
-    for (const Ref<NSObject>& o : *memoCells)
+    if (!memoLibrary.rows) return rows;
+    for (const Ref<NSObject>& o : *memoLibrary.rows)
         if (auto* row = cast<UITableViewCell>(o.get())) rows.push_back(row);
     return rows;
 }
@@ -97,8 +95,8 @@ bool memoNameTaken(const std::string& name) {
 }
 
 void addMemoRow(const Ref<UITableViewCell>& row) {
-    rt::send(memoCells, &NSMutableArray::addObject, row.get());
-    rt::send(tableView, &UITableView::reloadData);
+    rt::send(memoLibrary.rows, &NSMutableArray::addObject, row.get());
+    rt::send(memoLibrary.table, &UITableView::reloadData);
 }
 
 void listKeptMemo(const Ref<NSString>& name) {
@@ -109,8 +107,9 @@ void listKeptMemo(const Ref<NSString>& name) {
             row->textLabel()->setText(name);
             renamed = true;
         }
-    if (!renamed) rt::send(memoCells, &NSMutableArray::addObject, makeMemoRow(name, false).get());
-    rt::send(tableView, &UITableView::reloadData);
+    if (!renamed)
+        rt::send(memoLibrary.rows, &NSMutableArray::addObject, makeMemoRow(name, false).get());
+    rt::send(memoLibrary.table, &UITableView::reloadData);
 }
 
 // Moves the selected memo to the typed name: both entries, the audio file, then the rows. A name
@@ -170,8 +169,8 @@ void renameSelectedMemo(id controller, const Ref<NSString>& typed) {
     }
     selectedName = typed;
     startReminderCheck(controller);
-    rt::send(tableView, &UITableView::beginUpdates);
-    rt::send(tableView, &UITableView::endUpdates);
+    rt::send(memoLibrary.table, &UITableView::beginUpdates);
+    rt::send(memoLibrary.table, &UITableView::endUpdates);
 }
 
 void showReminderPanel() {

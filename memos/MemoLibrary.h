@@ -12,17 +12,24 @@
 
 namespace ondaline {
 
-// The index of the expanded row, or -1.
-extern std::int32_t expandedRow;
-// One long-lived table cell per memo, in listing order, then the rows saved since.
-extern Ref<NSMutableArray> memoCells;
-extern Ref<UITableView> tableView;
+// The memo list as the memo page built it (the phone's names in brackets); the reminder and
+// auto-play lists it shows are the store's (memos/MemoStore.h).
+struct MemoLibrary {
+    // One long-lived table cell per memo, in listing order, then the rows saved since [objects].
+    Ref<NSMutableArray> rows;
+    // The memo table [tableView].
+    Ref<UITableView> table;
+    // The index of the expanded row, or -1 [expandedRow].
+    std::int32_t expandedRow = -1;
+};
+
+extern MemoLibrary memoLibrary;
 
 // A memo row: a plain cell, white at half alpha, titled with the name in the system font of 17,
 // the title red when `red` (a reminder is pending).
 Ref<UITableViewCell> makeMemoRow(const NSString* name, bool red);
 
-// The memo rows of `memoCells`, in order (none while the page was never built).
+// The memo rows of `memoLibrary.rows`, in order (none while the page was never built).
 std::vector<UITableViewCell*> memoRows();
 // A row's title, as its label holds it.
 Ref<NSString> rowTitle(const UITableViewCell* row);

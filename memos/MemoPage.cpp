@@ -46,12 +46,12 @@ void firstRun(id controller) {
 
 void buildTable(id controller) {
     const CGRect bounds = screenBounds();
-    tableView = make<UITableView>(bounds, UITableViewStylePlain);
-    tableView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
-                                   UIViewAutoresizingFlexibleHeight);
-    tableView->setDelegate(controller);
-    tableView->setDataSource(controller);
-    tableView->setAllowsMultipleSelectionDuringEditing(false);
+    memoLibrary.table = make<UITableView>(bounds, UITableViewStylePlain);
+    memoLibrary.table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                           UIViewAutoresizingFlexibleHeight);
+    memoLibrary.table->setDelegate(controller);
+    memoLibrary.table->setDataSource(controller);
+    memoLibrary.table->setAllowsMultipleSelectionDuringEditing(false);
 
     Ref<UILabel> header = make<UILabel>(CGRectMake(0, 0, 20, 60));
     header->setTextColor(UIColor::blueColor());
@@ -59,8 +59,8 @@ void buildTable(id controller) {
     header->setOpaque(true);
     header->setFont(UIFont::boldSystemFontOfSize(18));
     header->setText("vMemo's");
-    tableView->setTableHeaderView(header);
-    tableView->reloadData();
+    memoLibrary.table->setTableHeaderView(header);
+    memoLibrary.table->reloadData();
 }
 
 void buildReminderPanel(id controller) {
@@ -101,14 +101,14 @@ void noteSetButtonOn(id controller, bool logTitles) {
 void loadMemoPage(id self, bool firstRunSinceLoad) {
     loadPreferences();
     NSLog("loadView method...");
-    expandedRow = -1;
+    memoLibrary.expandedRow = -1;
     noteSetButtonOn(self, true);
     if (firstRunSinceLoad) firstRun(self);
 
     loadStore();
-    memoCells = make<NSMutableArray>();
+    memoLibrary.rows = make<NSMutableArray>();
     for (const Ref<NSString>& memo : listMemoNames())
-        memoCells->addObject(makeMemoRow(memo, entryOf(recordingPrefs, memo) != nullptr));
+        memoLibrary.rows->addObject(makeMemoRow(memo, entryOf(recordingPrefs, memo) != nullptr));
 
     buildTable(self);
     buildReminderPanel(self);

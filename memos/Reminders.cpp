@@ -157,19 +157,19 @@ void SBLockScreenViewController_deleteTimerRecording(id, SEL) {
                                               "\" could not be deleted: " + why + ".");
     Ref<NSError> listError;
     bool listWritten = true;
-    for (NSUInteger i = 0; deleted && memoCells && i < memoCells->count(); ++i) {
-        auto* row = cast<UITableViewCell>(memoCells->objectAtIndex(i));
+    for (NSUInteger i = 0; deleted && memoLibrary.rows && i < memoLibrary.rows->count(); ++i) {
+        auto* row = cast<UITableViewCell>(memoLibrary.rows->objectAtIndex(i));
         if (!row || !isAutoPlayName(row)) continue;
         storeEntry(recordingAutoPrefs, nullptr, memoSession.reminderMemo);
         setAutoTitle(false);
         listWritten = writeAutoPlay(&listError) && listWritten;
-        memoCells->removeObjectAtIndex(i);
+        memoLibrary.rows->removeObjectAtIndex(i);
     }
     if (!listWritten) reportEntriesKept(memoSession.reminderMemo, listError);
     hideReminderPanel();
     memoSession.reminderPanelOpen = false;
     memoSession.setButtonSeen = false;
-    rt::send(tableView, &UITableView::reloadData);
+    rt::send(memoLibrary.table, &UITableView::reloadData);
 }
 
 void SBLockScreenViewController_timerChecker(id self, SEL) {

@@ -59,9 +59,9 @@ void recordAudio(const std::string& phonePath) {
 }
 
 void useRows(std::initializer_list<const char*> titles) {
-    memoCells = make<NSMutableArray>();
+    memoLibrary.rows = make<NSMutableArray>();
     for (const char* t : titles)
-        memoCells->addObject(makeMemoRow(make<NSString>(t), false));
+        memoLibrary.rows->addObject(makeMemoRow(make<NSString>(t), false));
 }
 
 } // namespace
