@@ -99,6 +99,10 @@ void addMemoRow(const Ref<UITableViewCell>& row) {
     rt::send(memoLibrary.table, &UITableView::reloadData);
 }
 
+void removeMemoRowAt(NSUInteger index) {
+    memoLibrary.rows->removeObjectAtIndex(index);
+}
+
 void listKeptMemo(const Ref<NSString>& name) {
     Ref<NSString> scratch = scratchName();
     bool renamed = false;

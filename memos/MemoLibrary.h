@@ -1,8 +1,9 @@
 // The memo library: the rows of the memo list, one long-lived table cell per memo, and the
 // operations that change them (add a row, list a kept memo, rename a memo with its files and
-// entries); and the reminder panel over the lock screen, shown by the save prompt and hidden by the
-// panel's own actions. The memo page builds the table and the panel (memos/MemoPage.h), the memo
-// list serves the table (memos/MemoList.h), the store keeps the files (memos/MemoStore.h).
+// entries, remove a row); and the reminder panel over the lock screen, shown by the save prompt and
+// hidden by the panel's own actions. The memo page builds the table and the panel
+// (memos/MemoPage.h), the memo list serves the table (memos/MemoList.h), the store keeps the files
+// (memos/MemoStore.h).
 #pragma once
 
 #include "platform/ui/UIKit.h"
@@ -42,6 +43,8 @@ bool memoNameTaken(const std::string& name);
 
 // Adds the row to the list and reloads the table.
 void addMemoRow(const Ref<UITableViewCell>& row);
+// Takes the row at `index` out of the list (the caller updates the table).
+void removeMemoRowAt(NSUInteger index);
 // Lists a kept recording: the row that showed the scratch file, renamed, or a new row.
 void listKeptMemo(const Ref<NSString>& name);
 

@@ -1,6 +1,7 @@
 #include "memos/MemoList.h"
 
 #include "memos/FailureAlert.h"
+#include "memos/MemoLibrary.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoStore.h"
 #include "platform/foundation/Foundation.h"
@@ -136,7 +137,7 @@ void SBLockScreenViewController_commitEditingStyle(id, SEL, id table, std::int64
         return;
     }
     if (Ref<NSError> error; !removeMemoEntries(key, &error)) reportEntriesKept(key, error);
-    memoLibrary.rows->removeObjectAtIndex(static_cast<NSUInteger>(index));
+    removeMemoRowAt(static_cast<NSUInteger>(index));
     if (auto* t = cast<UITableView>(table))
         t->deleteRowsAtIndexPaths(std::vector<Ref<NSIndexPath>>{Ref<NSIndexPath>(path)},
                                   UITableViewRowAnimationLeft);

@@ -163,7 +163,7 @@ void SBLockScreenViewController_deleteTimerRecording(id, SEL) {
         storeEntry(recordingAutoPrefs, nullptr, memoSession.reminderMemo);
         setAutoTitle(false);
         listWritten = writeAutoPlay(&listError) && listWritten;
-        memoLibrary.rows->removeObjectAtIndex(i);
+        removeMemoRowAt(i);
     }
     if (!listWritten) reportEntriesKept(memoSession.reminderMemo, listError);
     hideReminderPanel();
