@@ -1,7 +1,7 @@
 // The memo library: the rows of the memo list, one long-lived table cell per memo, and the
 // operations that change them (add a row, list a kept memo, rename a memo with its files and
 // entries, remove a row); and the reminder panel over the lock screen, shown by the save prompt and
-// hidden by the panel's own actions. The memo page builds the table and the panel
+// hidden by the panel's own actions. The memo page builds the table, the picker and the buttons
 // (memos/MemoPage.h), the memo list serves the table (memos/MemoList.h), the store keeps the files
 // (memos/MemoStore.h).
 #pragma once
