@@ -1,16 +1,17 @@
 #include "host/Lifecycle.h"
 
 #include "memos/HoldToRecord.h"
+#include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
-#include "memos/StateFlags.h"
-#include "meter/Elements.h"
+#include "memos/MemoSession.h"
 #include "meter/MeterState.h"
 #include "settings/Preferences.h"
-#include "settings/TintColor.h"
 
 namespace ondaline {
 
-Ref<NSTimer> delayBacklight;
+LifecycleFlags lifecycleFlags;
+
+void (*previous_SBLockScreenViewController_loadView)(id, SEL) = nullptr;
 
 void (*previous_handleDisplayTurnedOn)(id, SEL) = nullptr;
 void (*previous_handleDisplayTurnedOff)(id, SEL) = nullptr;
@@ -19,34 +20,30 @@ void (*previous_viewDidDisappear)(id, SEL, bool) = nullptr;
 void (*previous_animateBacklight)(id, SEL, float, double, int, NSBlock*) = nullptr;
 
 namespace {
-// The reminder picker's "Set" button is on the controller's view while the picker is up.
-bool viewShowsSetButton(id controller) {
-    Ref<UIView> view = msgSend<Ref<UIView>>(controller, "view");
-    if (!view) return false;
-    bool found = false;
-    for (const Ref<UIView>& sub : view->subviews()) {
-        auto* button = cast<UIButton>(sub.get());
-        if (button && button->titleLabel() && button->titleLabel()->text() == "Set") found = true;
-    }
-    return found;
-}
+// The most recent one-shot idle-timer reset scheduled instead of a fade to dark.
+Ref<NSTimer> delayBacklight;
 } // namespace
+
+void SBLockScreenViewController_loadView(id self, SEL _cmd) {
+    previous_SBLockScreenViewController_loadView(self, _cmd);
+    loadMemoPage(self, !lifecycleFlags.displayWentOffOnce);
+}
 
 void SBLockScreenViewController_handleDisplayTurnedOn(id self, SEL _cmd) {
     previous_handleDisplayTurnedOn(self, _cmd);
     loadPreferences();
-    if (viewShowsSetButton(self)) showingPicker = true;
-    if (!initialized && !showingPicker) {
-        initialized = true;
+    noteSetButtonOn(self, false);
+    if (!lifecycleFlags.meteringRecorderMade && !memoSession.setButtonSeen) {
+        lifecycleFlags.meteringRecorderMade = true;
         createMeteringRecorder();
     }
-    if (!showingPicker && !meteringRecorder.isRecording()) startMetering(self);
+    if (!memoSession.setButtonSeen && !meteringRecorder.isRecording()) startMetering(self);
 }
 
 void SBLockScreenViewController_handleDisplayTurnedOff(id self, SEL _cmd) {
     previous_handleDisplayTurnedOff(self, _cmd);
-    initialized = false;
-    rebooted = true;
+    lifecycleFlags.meteringRecorderMade = false;
+    lifecycleFlags.displayWentOffOnce = true;
     if (meteringRecorder.isRecording()) {
         meteringRecorder.stopIfRecording();
         NSLog("RECORDER STOPPED:displayOff");
@@ -55,16 +52,7 @@ void SBLockScreenViewController_handleDisplayTurnedOff(id self, SEL _cmd) {
         memoRecorder.stopIfRecording();
         NSLog("RECORDER2 STOPPED:displayOff");
     }
-    // A memo was in progress: the elements still show the recording colours; put all thirteen
-    // back. The memo's recording stays in the scratch file for the next memo to keep.
-    if (memoInProgress) {
-        memoInProgress = false;
-        const float visibility = prefFloat("visibility");
-        for (auto& element : elementViews) {
-            rt::send(element, &UIView::setBackgroundColor, tintColor.get());
-            rt::send(element, &UIView::setAlpha, static_cast<double>(visibility));
-        }
-    }
+    endMemoSessionAtDisplayOff();
 }
 
 void SBLockScreenViewController_finishUIUnlockFromSource(id self, SEL _cmd, int source) {
@@ -74,10 +62,8 @@ void SBLockScreenViewController_finishUIUnlockFromSource(id self, SEL _cmd, int 
 
 void SBLockScreenViewController_viewDidDisappear(id self, SEL _cmd, bool animated) {
     previous_viewDidDisappear(self, _cmd, animated);
-    inTimerPicker = false;
-    rebooted = true;
-    startingRecording = false;
-    memoInProgress = false;
+    lifecycleFlags.displayWentOffOnce = true;
+    abandonMemoSession();
     meteringRecorder.stopIfRecording();
     memoRecorder.stopIfRecording();
 }

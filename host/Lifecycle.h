@@ -1,14 +1,27 @@
 // The display, backlight and unlock lifecycle: the host's controller tells the add-on when the
 // display turns on and off, when an unlock finishes and when its view disappears; the backlight
-// replacement keeps the screen lit while a memo records.
+// replacement keeps the screen lit while a memo records. The controller's view load builds the
+// memo page.
 #pragma once
 
 #include "platform/foundation/Foundation.h"
 
 namespace ondaline {
 
-// The most recent one-shot idle-timer reset scheduled instead of a fade to dark.
-extern Ref<NSTimer> delayBacklight;
+// The host's lifecycle flags (the phone's names in brackets).
+struct LifecycleFlags {
+    // A display-on made the metering recorder and no display-off has come since [initialized].
+    bool meteringRecorderMade = false;
+    // The display went off, or the controller's view disappeared, at least once since the add-on
+    // was loaded; never cleared [rebooted]. From then on the memo page's load starts nothing and a
+    // window change stops both recorders.
+    bool displayWentOffOnce = false;
+};
+extern LifecycleFlags lifecycleFlags;
+
+// The controller's `-loadView`: the host's own, then the memo page (memos/MemoPage.h).
+extern void (*previous_SBLockScreenViewController_loadView)(id, SEL);
+void SBLockScreenViewController_loadView(id self, SEL _cmd);
 
 extern void (*previous_handleDisplayTurnedOn)(id, SEL);
 extern void (*previous_handleDisplayTurnedOff)(id, SEL);

@@ -10,11 +10,16 @@ void (*previous_MPUNowPlayingController_registerForNotifications)(id, SEL) = nul
 void (*previous_SBLockScreenView_setCurrentPage)(id, SEL, std::int64_t) = nullptr;
 
 namespace {
-// Stop the recorder, then its timer; restart through `resumePeak` on `target` 0.2 s later.
+// Metering was paused because a notification cell was laid out.
+bool pausedForNotification = false;
+// The index of the lock-screen page the host last reported (0 the camera side, 1 the main page).
+std::int32_t lockScreenPage = 0;
+
+// Stops the metering recorder (the callers know it records) and its tick; restarts through
+// `resumePeak` on `target` 0.2 s later.
 void pauseAndResumeLater(id target) {
-    rt::send(meteringRecorder.recorder, &AVAudioRecorder::stop);
-    rt::send(meteringRecorder.tick, &NSTimer::invalidate);
-    audioSession.reset();
+    meteringRecorder.stopIfRecording();
+    releaseAudioSession();
     NSTimer::scheduledTimerWithTimeInterval(kNotificationPause, target, rt::sel("resumePeak"),
                                             nullptr, false);
 }
@@ -43,13 +48,9 @@ void resumePeak(id self, SEL) {
 void SBLockScreenView_setCurrentPage(id self, SEL _cmd, std::int64_t page) {
     previous_SBLockScreenView_setCurrentPage(self, _cmd, page);
     lockScreenPage = static_cast<std::int32_t>(page);
-    if (meteringRecorder.isRecording() && lockScreenPage == 0) {
-        rt::send(meteringRecorder.tick, &NSTimer::invalidate);
-        rt::send(meteringRecorder.recorder, &AVAudioRecorder::stop);
-    }
-    if (memoRecorder.isRecording() && lockScreenPage == 0) {
-        rt::send(memoRecorder.tick, &NSTimer::invalidate);
-        rt::send(memoRecorder.recorder, &AVAudioRecorder::stop);
+    if (lockScreenPage == 0) {
+        meteringRecorder.stopIfRecording();
+        memoRecorder.stopIfRecording();
     }
     if (lockScreenPage == 1 && !meteringRecorder.isRecording()) startMetering(self);
 }

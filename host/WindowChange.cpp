@@ -1,8 +1,8 @@
 #include "host/WindowChange.h"
 
+#include "host/Lifecycle.h"
 #include "lockscreen/LayoutPass.h"
 #include "memos/MemoRecorder.h"
-#include "memos/StateFlags.h"
 #include "meter/MeterState.h"
 #include "settings/Preferences.h"
 
@@ -12,7 +12,7 @@ void (*previous_SBLockScreenView_didMoveToWindow)(id, SEL) = nullptr;
 
 void SBLockScreenView_didMoveToWindow(id self, SEL _cmd) {
     loadPreferences();
-    if (rebooted) {
+    if (lifecycleFlags.displayWentOffOnce) {
         meteringRecorder.stopIfRecording();
         memoRecorder.stopIfRecording();
     }

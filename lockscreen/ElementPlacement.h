@@ -1,6 +1,6 @@
-// Putting a built form's elements into their parent: the host container `elementContainer`, or,
-// when the companion's lock screen is active, its music container (music-only) or its paged main
-// scroll view, with the frames those placements use.
+// Putting a built form's elements into their parent: the host container
+// `lockScreenViews.elementContainer`, or, when the companion's lock screen is active, its music
+// container (music-only) or its paged main scroll view, with the frames those placements use.
 #pragma once
 
 #include "meter/Elements.h"

@@ -2,22 +2,26 @@
 
 #include "lockscreen/ElementConstruction.h"
 #include "lockscreen/ElementPlacement.h"
+#include "lockscreen/LockScreenViews.h"
 #include "meter/Companion.h"
-#include "meter/Containers.h"
-#include "platform/foundation/Random.h"
+#include "meter/PageOffset.h"
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"
 #include "settings/TintColor.h"
 
 namespace ondaline {
 
-bool visualizerBuilt = false;
+LockScreenViews lockScreenViews;
 Ref<UILongPressGestureRecognizer> longPressGesture;
-Ref<UIView> memoMarker;
 
 void (*previous_SBLockScreenView_layoutSubviews)(id, SEL) = nullptr;
 
 namespace {
+
+// The visualizer is built for the current window (the phone's `contentCreated2`).
+bool visualizerBuilt = false;
+// The memo marker in the bottom-left corner (the phone's `menuButton`).
+Ref<UIView> memoMarker;
 
 Ref<UIView> viewInIvar(id lockScreenView, const char* name) {
     return Ref<UIView>(cast<UIView>(rt::ivarNamed(lockScreenView, name)));
@@ -27,19 +31,16 @@ void attachLongPress(id self) {
     // Each creation pass makes a new recogniser. The one it replaces is detached from its view, so
     // presses after many lock and unlock cycles reach one handler, not hundreds.
     if (longPressGesture)
-        rt::send(longPressGesture->view(), &UIView::removeGestureRecognizer, longPressGesture.get());
-    longPressGesture = make<UILongPressGestureRecognizer>(
-        self, rt::sel("handleLongPressGestureVisualizer:"));
+        rt::send(longPressGesture->view(), &UIView::removeGestureRecognizer,
+                 longPressGesture.get());
+    longPressGesture =
+        make<UILongPressGestureRecognizer>(self, rt::sel("handleLongPressGestureVisualizer:"));
     longPressGesture->setNumberOfTouchesRequired(1);
     longPressGesture->setAllowableMovement(10);
     longPressGesture->setMinimumPressDuration(0.25);
     if (!companionEnabled() && prefBool("holdGesture"))
-        rt::send(foregroundOverlay, &UIView::addGestureRecognizer, longPressGesture.get());
-}
-
-void pickRandomForm() {
-    if (!prefEquals("form", "random")) return;
-    formFlag(kRandomPickOrder[foundation::arc4random() & 7]) = true;
+        rt::send(lockScreenViews.foregroundOverlay, &UIView::addGestureRecognizer,
+                 longPressGesture.get());
 }
 
 void addMarker(id self) {
@@ -48,12 +49,13 @@ void addMarker(id self) {
     if (memoMarker) memoMarker->removeFromSuperview();
     const double H = screenHeight();
     memoMarker = make<UIView>(CGRectMake(7, H - 7 - 30, 30, 30));
-    memoMarker->setBackgroundColor(msgSend<Ref<UIColor>>(
-        self, "_averageWallpaperColorForFrame:", rt::send(foregroundOverlay, &UIView::frame)));
+    memoMarker->setBackgroundColor(
+        msgSend<Ref<UIColor>>(self, "_averageWallpaperColorForFrame:",
+                              rt::send(lockScreenViews.foregroundOverlay, &UIView::frame)));
     memoMarker->setAlpha(0.8);
     memoMarker->layer()->setCornerRadius(15);
     memoMarker->setUserInteractionEnabled(false);
-    rt::send(foregroundOverlay, &UIView::addSubview, memoMarker.get());
+    rt::send(lockScreenViews.foregroundOverlay, &UIView::addSubview, memoMarker.get());
 }
 
 } // namespace
@@ -61,18 +63,18 @@ void addMarker(id self) {
 void SBLockScreenView_layoutSubviews(id self, SEL _cmd) {
     previous_SBLockScreenView_layoutSubviews(self, _cmd);
     loadPreferences();
-    elementContainer = viewInIvar(self, "_foregroundLockView");
-    foregroundOverlay = viewInIvar(self, "_foregroundView");
+    lockScreenViews.elementContainer = viewInIvar(self, "_foregroundLockView");
+    lockScreenViews.foregroundOverlay = viewInIvar(self, "_foregroundView");
     if (!prefBool("visualizer")) return;
     updateFormFlags();
-    if (prefEquals("tColor", "avgColor")) averageColorRequested = true;
-    onlyMusic = prefBool("onlyMusic");
-    elementContainer =
-        viewInIvar(self, onlyMusic ? "_mediaControlsContainerView" : "_foregroundLockView");
+    if (prefEquals("tColor", "avgColor")) setAverageColorRequested(true);
+    setElementsOnMusicControls(prefBool("onlyMusic"));
+    lockScreenViews.elementContainer = viewInIvar(
+        self, elementsOnMusicControls() ? "_mediaControlsContainerView" : "_foregroundLockView");
     if (visualizerBuilt) return;
 
     attachLongPress(self);
-    pickRandomForm();
+    updateRandomFormFlag();
     for (Form form : kCreationOrder) {
         if (!formFlag(form)) continue;
         buildForm(form, self);
@@ -80,7 +82,7 @@ void SBLockScreenView_layoutSubviews(id self, SEL _cmd) {
     }
     visualizerBuilt = true;
     addMarker(self);
-    averageColorRequested = false;
+    setAverageColorRequested(false);
 }
 
 void tearDownVisualizer() {

@@ -11,9 +11,8 @@
 
 namespace ondaline {
 
-extern bool visualizerBuilt;
+// The hold-to-record recogniser of the last creation pass; the reminder panel disables it.
 extern Ref<UILongPressGestureRecognizer> longPressGesture;
-extern Ref<UIView> memoMarker;
 
 extern void (*previous_SBLockScreenView_layoutSubviews)(id, SEL);
 

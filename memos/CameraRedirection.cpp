@@ -1,19 +1,24 @@
 #include "memos/CameraRedirection.h"
 
+#include "lockscreen/LockScreenViews.h"
 #include "memos/MemoList.h"
 #include "memos/MemoPage.h"
+#include "memos/MemoSession.h"
 #include "memos/Playback.h"
-#include "memos/StateFlags.h"
 #include "meter/Companion.h"
-#include "meter/Containers.h"
 #include "meter/MeterState.h"
 
 namespace ondaline {
 
 bool memoGrabberHit = false;
 bool memoPageOpen = false;
+
+namespace {
+// The memo page: made on the first memo slide-up and kept.
 Ref<UIView> memoPageView;
+// The camera controller's container view, read at each slide-up.
 Ref<UIView> cameraContainer;
+} // namespace
 
 bool (*previous_SBCameraGrabberView_pointInside)(id, SEL, CGPoint, id) = nullptr;
 CGRect (*previous_SBLockScreenHintManager_cameraGrabberZone)(id, SEL) = nullptr;
@@ -49,21 +54,21 @@ void showMemoPage(id cameraController) {
         memoPageView = make<UIView>(screen());
         memoPageView->setBackgroundColor(UIColor::blueColor());
         rt::send(cameraContainer, &UIView::addSubview, memoPageView.get());
-        if (tableView) memoPageView->addSubview(tableView);
+        if (memoLibrary.table) memoPageView->addSubview(memoLibrary.table);
         NSLog("sliding 1");
     }
     rt::send(cameraContainer, &UIView::addSubview, memoPageView.get());
-    if (tableView) memoPageView->addSubview(tableView);
+    if (memoLibrary.table) memoPageView->addSubview(memoLibrary.table);
     NSLog("sliding 2");
 }
 
 // The list collapses: no row expanded, every row 40 high, grey and left-aligned.
 void collapseList() {
-    expandedRow = -1;
-    rt::send(tableView, &UITableView::setRowHeight, kRowHeight);
+    memoLibrary.expandedRow = -1;
+    rt::send(memoLibrary.table, &UITableView::setRowHeight, kRowHeight);
     greyAllRows(true);
-    rt::send(tableView, &UITableView::beginUpdates);
-    rt::send(tableView, &UITableView::endUpdates);
+    rt::send(memoLibrary.table, &UITableView::beginUpdates);
+    rt::send(memoLibrary.table, &UITableView::endUpdates);
 }
 
 } // namespace
@@ -109,15 +114,16 @@ bool SBLockScreenHintManager_shouldReceiveTouch(id self, SEL _cmd, id recognizer
         const CGRect s = screen();
         const CGRect middleThird =
             CGRectMake(0, s.size.height / 3, s.size.width, s.size.height / 3);
-        const CGPoint at = rt::send(cast<UITouch>(touch), &UITouch::locationInView,
-                                    static_cast<const UIView*>(foregroundOverlay.get()));
+        const CGPoint at =
+            rt::send(cast<UITouch>(touch), &UITouch::locationInView,
+                     static_cast<const UIView*>(lockScreenViews.foregroundOverlay.get()));
         if (CGRectContainsPoint(middleThird, at)) return false;
     }
     return previous_SBLockScreenHintManager_shouldReceiveTouch(self, _cmd, recognizer, touch);
 }
 
 void SBLockScreenBounceAnimator_handleTapGesture(id self, SEL _cmd, id recognizer) {
-    if (!companionEnabled() && (inTimerPicker || memoPageOpen)) {
+    if (!companionEnabled() && (memoSession.reminderPanelOpen || memoPageOpen)) {
         NSLog("Stop tap bounce");
         return;
     }
@@ -151,9 +157,9 @@ void SBLockScreenCameraController_prepareForSlideUp(id self, SEL _cmd) {
 bool SBLockScreenCameraController_handleMenuButtonTap(id self, SEL _cmd) {
     if (!companionEnabled() && memoGrabberHit) {
         msgSend(self, "_removeCameraPreviewViews");
-        listPlayer = nullptr;  // stops list playback
-        Ref<NSError> error;    // not looked at
-        rt::send(audioSession, &AVAudioSession::setActive, false, &error);
+        listPlayer = nullptr; // stops list playback
+        Ref<NSError> error;   // not looked at
+        rt::send(heldAudioSession(), &AVAudioSession::setActive, false, &error);
         collapseList();
     }
     return previous_SBLockScreenCameraController_handleMenuButtonTap(self, _cmd);

@@ -24,10 +24,6 @@ namespace ondaline {
 extern bool memoGrabberHit;
 // The memo page is open in place of the camera.
 extern bool memoPageOpen;
-// The memo page: made on the first memo slide-up and kept.
-extern Ref<UIView> memoPageView;
-// The camera controller's container view, read at each slide-up.
-extern Ref<UIView> cameraContainer;
 
 // In the grabber's own coordinates, bounds included.
 inline constexpr double kMemoGrabberLeft = -390, kMemoGrabberRight = -200;

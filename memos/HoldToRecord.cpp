@@ -1,77 +1,25 @@
 #include "memos/HoldToRecord.h"
 
+#include "memos/MemoLibrary.h"
 #include "memos/MemoNaming.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
+#include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
 #include "memos/SavePrompt.h"
-#include "memos/StateFlags.h"
+#include "memos/ScratchMemo.h"
 #include "meter/Companion.h"
 #include "meter/Elements.h"
 #include "meter/MeterState.h"
-#include "platform/audio/AVAudioPlayer.h"
 #include "settings/FormFlags.h"
 #include "settings/Preferences.h"
 #include "settings/TintColor.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 namespace ondaline {
 
-bool memoInProgress = false;
+MemoSession memoSession;
 
 namespace {
-
-bool savePromptShown() {
-    return rt::send(savePromptAlert, &UIAlertView::isVisible);
-}
-
-// What a player could play of the file: its duration in seconds, 0 when it holds no audio.
-double playableSeconds(const char* path) {
-    Ref<NSData> bytes = NSData::dataWithContentsOfFile(path);
-    if (!bytes || bytes->length() == 0) return 0;
-    Ref<AVAudioPlayer> probe = AVAudioPlayer::initWithData(bytes, nullptr);
-    return probe ? probe->duration() : 0;
-}
-
-bool holdsPlayableAudio(const char* path) {
-    return playableSeconds(path) > 0;
-}
-
-// The save prompt's message for a memo the disk cut short: why, and how much of it the file
-// holds ("the disk filled: recorded 0:09"); empty for a memo recorded whole.
-std::string cutShortMessage(const NSError* cut) {
-    if (!cut) return {};
-    const int error = cut->underlyingErrno();
-    const std::string why = error == ENOSPC || error == EDQUOT ? "the disk filled"
-                            : error == EROFS
-                                ? "the disk turned read-only"
-                                : "the disk failed (" + std::string(std::strerror(error)) + ")";
-    const auto seconds = static_cast<long>(playableSeconds(kScratchMemoPath));
-    char recorded[32];
-    std::snprintf(recorded, sizeof recorded, "%ld:%02ld", seconds / 60, seconds % 60);
-    return why + ": recorded " + recorded;
-}
-
-// The name the scratch file's row carries when the list was built from the folder.
-Ref<NSString> scratchName() {
-    return make<NSString>(kScratchMemoName);
-}
-
-// Lists a kept recording: the row that showed the scratch file, renamed, or a new row.
-void listKeptMemo(const Ref<NSString>& name) {
-    Ref<NSString> scratch = scratchName();
-    bool renamed = false;
-    for (UITableViewCell* row : memoRows())
-        if (!renamed && rowTitle(row)->isEqualToString(scratch)) {
-            row->textLabel()->setText(name);
-            renamed = true;
-        }
-    if (!renamed) rt::send(memoCells, &NSMutableArray::addObject, makeMemoRow(name, false).get());
-    rt::send(tableView, &UITableView::reloadData);
-}
 
 // Each flagged form's element views, in the creation order, get the colour and then the alpha.
 void colourFlaggedElements(UIColor* colour, double alpha) {
@@ -86,12 +34,12 @@ void colourFlaggedElements(UIColor* colour, double alpha) {
 
 void startMemo(id lockScreenView) {
     NSLog("Gesture Started");
-    startingRecording = true;
+    memoSession.pressUnanswered = true;
     // A memo that records, or waits for its prompt, is not recorded over.
     if (memoRecording() || savePromptShown()) return;
     meteringRecorder.stopIfRecording();
     memoRecorder.stopIfRecording();
-    memoInProgress = false;
+    memoSession.memoStarted = false;
     // The folder may have been removed since the store was prepared; a memo needs it.
     (void)NSFileManager::defaultManager()->createDirectoryAtPath(kRecordingsFolder, true,
                                                                  storePermissions(), nullptr);
@@ -112,9 +60,9 @@ void startMemo(id lockScreenView) {
     NSLog("Starting Memo...");
     // A tick left over from a memo stopped elsewhere goes, so ticks never pile up.
     memoRecorder.startTicking(lockScreenView, "checkPeak2");
-    audioSession.reset();
-    memoInProgress = memoRecorder.isRecording();
-    if (!memoInProgress) {
+    releaseAudioSession();
+    memoSession.memoStarted = memoRecorder.isRecording();
+    if (!memoSession.memoStarted) {
         rt::send(memoRecorder.tick, &NSTimer::invalidate);
         NSLog("Could not start the memo: the recorder did not start");
         return;
@@ -123,10 +71,9 @@ void startMemo(id lockScreenView) {
 }
 
 void endMemo(id lockScreenView) {
-    memoInProgress = false;
+    memoSession.memoStarted = false;
     if (memoRecorder.isRecording()) {
-        memoRecorder.tick->invalidate();
-        memoRecorder.recorder->stop();
+        memoRecorder.stopIfRecording();
         // A memo the disk cut short is saved all the same (the file plays up to the cut), and
         // its prompt says so.
         const std::string cut = cutShortMessage(memoRecorder.recorder->recordingError());
@@ -143,32 +90,30 @@ void endMemo(id lockScreenView) {
 } // namespace
 
 bool memoRecording() {
-    return memoInProgress && memoRecorder.isRecording();
+    return memoSession.memoStarted && memoRecorder.isRecording();
 }
 
 bool memoHoldsBacklight() {
-    return startingRecording && (memoRecording() || savePromptShown() || inTimerPicker);
+    return memoSession.pressUnanswered &&
+           (memoRecording() || savePromptShown() || memoSession.reminderPanelOpen);
 }
 
-bool keepInterruptedMemo() {
-    NSFileManager* files = NSFileManager::defaultManager();
-    if (savePromptShown() || !files->fileExistsAtPath(kScratchMemoPath)) return true;
-    if (!holdsPlayableAudio(kScratchMemoPath)) return true; // nothing in it to lose
-    std::vector<std::string> names = rowTitles();
-    for (const Ref<NSString>& listed : listMemoNames())
-        names.push_back(listed->string());
-    Ref<NSString> name = make<NSString>(freeNumberName(names));
-    Ref<NSError> error;
-    if (!files->moveItemAtPath(kScratchMemoPath, memoPath(name), &error)) {
-        NSLog("Could not keep the interrupted memo: %@", error.get());
-        // The new memo would record over it, so none starts; the caption says why.
-        NSLog("Could not start the memo: the interrupted memo cannot be kept: %@",
-              make<NSString>(reasonOf(error)));
-        return false;
+void endMemoSessionAtDisplayOff() {
+    // A memo was in progress: the elements still show the recording colours; put all thirteen
+    // back. The memo's recording stays in the scratch file for the next memo to keep.
+    if (!memoSession.memoStarted) return;
+    memoSession.memoStarted = false;
+    const float visibility = prefFloat("visibility");
+    for (auto& element : elementViews) {
+        rt::send(element, &UIView::setBackgroundColor, tintColor.get());
+        rt::send(element, &UIView::setAlpha, static_cast<double>(visibility));
     }
-    NSLog("Kept interrupted memo as %@", name);
-    listKeptMemo(name);
-    return true;
+}
+
+void abandonMemoSession() {
+    memoSession.reminderPanelOpen = false;
+    memoSession.pressUnanswered = false;
+    memoSession.memoStarted = false;
 }
 
 CGRect recordingZone() {
@@ -187,14 +132,14 @@ void SBLockScreenView_handleLongPressGestureVisualizer(id self, SEL, id recogniz
         gesture ? gesture->locationOfTouch(0, gesture->view()) : CGPointMake(0, 0);
 
     if (rt::send(gesture, &UIGestureRecognizer::state) == UIGestureRecognizerStateBegan &&
-        !inTimerPicker && CGRectContainsPoint(recordingZone(), touch))
+        !memoSession.reminderPanelOpen && CGRectContainsPoint(recordingZone(), touch))
         startMemo(self);
 
     // A press the platform cancels ends the memo like one the user ends, so the recording is
     // neither endless nor lost.
     const auto state = rt::send(gesture, &UIGestureRecognizer::state);
     if ((state == UIGestureRecognizerStateEnded || state == UIGestureRecognizerStateCancelled) &&
-        startingRecording)
+        memoSession.pressUnanswered)
         endMemo(self);
 }
 

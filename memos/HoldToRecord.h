@@ -6,11 +6,11 @@
 // memo recorder stops, the save prompt appears, the elements take their colour back and metering
 // restarts. While a memo is in progress the backlight stays on (memoHoldsBacklight).
 //
-// Whether a memo is recording is the add-on's own state (`memoInProgress`), not the look of the
+// Whether a memo is recording is the add-on's own state (memoRecording()), not the look of the
 // element views, so a "visibility" of 1 records like any other. The events that stop the memo
 // recorder without a prompt (display off, the lock button, page 0, unlock, a window change, a
 // respring) leave its recording in the scratch file; before the next memo would record over it,
-// that recording is kept as the next free "Recording N".
+// that recording is kept as the next free "Recording N" (memos/ScratchMemo.h).
 #pragma once
 
 #include "platform/ui/UIKit.h"
@@ -22,21 +22,19 @@ namespace ondaline {
 // is enabled, else 0. Its top edge is inside, its bottom edge outside.
 CGRect recordingZone();
 
-// True from the moment a press starts the memo recorder until that press ends or the recorder is
-// stopped by an interruption.
-extern bool memoInProgress;
-
 // A memo is recording now: its press started the memo recorder and nothing has stopped it.
 bool memoRecording();
 
-// A memo holds the backlight on: `startingRecording` is set and its memo records, waits for its
-// save prompt, or has the reminder panel open. A memo that an interruption stopped holds nothing.
+// A memo holds the backlight on: its press is unanswered (memos/MemoSession.h) and its memo
+// records, waits for its save prompt, or has the reminder panel open. A memo that an interruption
+// stopped holds nothing.
 bool memoHoldsBacklight();
 
-// Before a memo starts its recorder: the scratch file, when it holds a playable recording that no
-// save prompt is waiting for, moves to the first free "Recording N" (one log line) and is listed
-// under that name. Answers whether the scratch file may be recorded over.
-bool keepInterruptedMemo();
+// The display turned off (after both recorders stopped): a memo in progress ends without a prompt
+// and every element view takes the tint colour and the "visibility" alpha back.
+void endMemoSessionAtDisplayOff();
+// The controller's view disappeared: the press, its memo and its reminder panel are forgotten.
+void abandonMemoSession();
 
 // The recogniser's action on the lock-screen view, for every state change: only began (1) and
 // the press's end (ended 3, or cancelled 4) do anything beyond reloading the settings.

@@ -1,6 +1,7 @@
 #include "memos/MemoList.h"
 
 #include "memos/FailureAlert.h"
+#include "memos/MemoLibrary.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoStore.h"
 #include "platform/foundation/Foundation.h"
@@ -17,9 +18,10 @@ NSIndexPath* pathOf(id indexPath) {
 }
 
 UITableViewCell* rowAt(std::int64_t index) {
-    if (!memoCells || index < 0 || static_cast<NSUInteger>(index) >= memoCells->count())
+    if (!memoLibrary.rows || index < 0 ||
+        static_cast<NSUInteger>(index) >= memoLibrary.rows->count())
         return nullptr;
-    return cast<UITableViewCell>(memoCells->objectAtIndex(static_cast<NSUInteger>(index)));
+    return cast<UITableViewCell>(memoLibrary.rows->objectAtIndex(static_cast<NSUInteger>(index)));
 }
 
 void setBackgroundIfDifferent(UITableViewCell* row, UIColor* colour) {
@@ -69,7 +71,7 @@ std::int64_t SBLockScreenViewController_numberOfSections(id, SEL, id) {
 }
 
 std::int64_t SBLockScreenViewController_numberOfRows(id, SEL, id, std::int64_t) {
-    return memoCells ? static_cast<std::int64_t>(memoCells->count()) : 0;
+    return memoLibrary.rows ? static_cast<std::int64_t>(memoLibrary.rows->count()) : 0;
 }
 
 Ref<NSObject> SBLockScreenViewController_cellForRow(id self, SEL, id, id indexPath) {
@@ -93,7 +95,7 @@ Ref<NSObject> SBLockScreenViewController_willDeselectRow(id, SEL, id, id indexPa
 void SBLockScreenViewController_didSelectRow(id, SEL, id table, id indexPath) {
     NSLog("didSelectRowAtIndexPath");
     const std::int64_t index = rt::send(pathOf(indexPath), &NSIndexPath::row);
-    expandedRow = static_cast<std::int32_t>(index);
+    memoLibrary.expandedRow = static_cast<std::int32_t>(index);
     UITableViewCell* selected = rowAt(index);
     selectedName = rowTitle(selected);
     greyAllRows(true);
@@ -120,8 +122,8 @@ void SBLockScreenViewController_commitEditingStyle(id, SEL, id table, std::int64
     if (style != UITableViewCellEditingStyleDelete) return;
     NSIndexPath* path = pathOf(indexPath);
     const std::int64_t index = rt::send(path, &NSIndexPath::row);
-    if (static_cast<std::int64_t>(expandedRow) != index) greyAllRows(false);
-    expandedRow = -1;
+    if (static_cast<std::int64_t>(memoLibrary.expandedRow) != index) greyAllRows(false);
+    memoLibrary.expandedRow = -1;
     UITableViewCell* row = rowAt(index);
     if (!row) return;
     Ref<NSString> key = rowTitle(row);
@@ -135,7 +137,7 @@ void SBLockScreenViewController_commitEditingStyle(id, SEL, id table, std::int64
         return;
     }
     if (Ref<NSError> error; !removeMemoEntries(key, &error)) reportEntriesKept(key, error);
-    memoCells->removeObjectAtIndex(static_cast<NSUInteger>(index));
+    removeMemoRowAt(static_cast<NSUInteger>(index));
     if (auto* t = cast<UITableView>(table))
         t->deleteRowsAtIndexPaths(std::vector<Ref<NSIndexPath>>{Ref<NSIndexPath>(path)},
                                   UITableViewRowAnimationLeft);
@@ -143,7 +145,8 @@ void SBLockScreenViewController_commitEditingStyle(id, SEL, id table, std::int64
 
 double SBLockScreenViewController_heightForRow(id, SEL, id, id indexPath) {
     const std::int64_t index = rt::send(pathOf(indexPath), &NSIndexPath::row);
-    return index == static_cast<std::int64_t>(expandedRow) ? kExpandedRowHeight : kRowHeight;
+    return index == static_cast<std::int64_t>(memoLibrary.expandedRow) ? kExpandedRowHeight
+                                                                       : kRowHeight;
 }
 
 } // namespace ondaline

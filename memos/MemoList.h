@@ -1,6 +1,6 @@
 // The memo list: the data source and delegate of the memo table, added to the lock-screen
-// controller. The rows are the long-lived cells of `memoCells`, handed to the table as they are.
-// Tapping a row expands it from 40 to 121 points, which uncovers its toolbar (share, play,
+// controller. The rows are the long-lived cells of `memoLibrary.rows`, handed to the table as they
+// are. Tapping a row expands it from 40 to 121 points, which uncovers its toolbar (share, play,
 // rename: the actions on the selected memo); a swipe and "Delete" remove the memo with its
 // reminder and auto-play entries and its audio file.
 #pragma once

@@ -1,25 +1,18 @@
 #include "memos/MemoPage.h"
 
 #include "memos/MemoRecorder.h"
+#include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
-#include "memos/StateFlags.h"
 #include "meter/MeterState.h"
 #include "settings/Preferences.h"
 
-#include <algorithm>
-
 namespace ondaline {
 
-std::int32_t expandedRow = -1;
-Ref<NSMutableArray> memoCells;
-Ref<UITableView> tableView;
 Ref<UIPickerView> timerPicker;
 Ref<UIButton> setReminderButton;
 Ref<UIButton> deleteButton;
 Ref<UIButton> autoPlayButton;
 Ref<NSTimer> timerChecker;
-
-void (*previous_SBLockScreenViewController_loadView)(id, SEL) = nullptr;
 
 namespace {
 
@@ -39,19 +32,6 @@ Ref<UIButton> makePanelButton(const char* title, CGRect frame, id target, const 
     return button;
 }
 
-// The titles of the controller view's direct subviews that are buttons go to the log; one titled
-// "Set" means the reminder panel is showing there.
-void scanForSetButton(id controller) {
-    Ref<UIView> view = msgSend<Ref<UIView>>(controller, "view");
-    if (!view) return;
-    for (const Ref<UIView>& sub : view->subviews()) {
-        auto* button = cast<UIButton>(sub.get());
-        if (!button) continue;
-        NSLog("%@", button->titleLabel());
-        if (button->titleLabel() && button->titleLabel()->text() == "Set") showingPicker = true;
-    }
-}
-
 void firstRun(id controller) {
     prepareStore();
     // An earlier reminder-check timer is not invalidated.
@@ -66,12 +46,12 @@ void firstRun(id controller) {
 
 void buildTable(id controller) {
     const CGRect bounds = screenBounds();
-    tableView = make<UITableView>(bounds, UITableViewStylePlain);
-    tableView->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
-                                   UIViewAutoresizingFlexibleHeight);
-    tableView->setDelegate(controller);
-    tableView->setDataSource(controller);
-    tableView->setAllowsMultipleSelectionDuringEditing(false);
+    memoLibrary.table = make<UITableView>(bounds, UITableViewStylePlain);
+    memoLibrary.table->setAutoresizingMask(UIViewAutoresizingFlexibleWidth |
+                                           UIViewAutoresizingFlexibleHeight);
+    memoLibrary.table->setDelegate(controller);
+    memoLibrary.table->setDataSource(controller);
+    memoLibrary.table->setAllowsMultipleSelectionDuringEditing(false);
 
     Ref<UILabel> header = make<UILabel>(CGRectMake(0, 0, 20, 60));
     header->setTextColor(UIColor::blueColor());
@@ -79,8 +59,8 @@ void buildTable(id controller) {
     header->setOpaque(true);
     header->setFont(UIFont::boldSystemFontOfSize(18));
     header->setText("vMemo's");
-    tableView->setTableHeaderView(header);
-    tableView->reloadData();
+    memoLibrary.table->setTableHeaderView(header);
+    memoLibrary.table->reloadData();
 }
 
 void buildReminderPanel(id controller) {
@@ -101,60 +81,34 @@ void buildReminderPanel(id controller) {
 
 } // namespace
 
-Ref<UITableViewCell> makeMemoRow(const NSString* name, bool red) {
-    Ref<UITableViewCell> row = make<UITableViewCell>();
-    row->setBackgroundColor(UIColor::colorWithRed(1.0, 1.0, 1.0, 0.5));
-    row->textLabel()->setText(name);
-    row->textLabel()->setFont(UIFont::systemFontOfSize(17));
-    if (red) row->textLabel()->setTextColor(UIColor::redColor());
-    return row;
-}
-
-std::vector<UITableViewCell*> memoRows() {
-    std::vector<UITableViewCell*> rows;
-    if (!memoCells) return rows;
-    for (const Ref<NSObject>& o : *memoCells)
-        if (auto* row = cast<UITableViewCell>(o.get())) rows.push_back(row);
-    return rows;
-}
-
-Ref<NSString> rowTitle(const UITableViewCell* row) {
-    if (!row || !row->textLabel()) return make<NSString>();
-    return make<NSString>(row->textLabel()->text());
-}
-
-std::vector<std::string> rowTitles() {
-    std::vector<std::string> titles;
-    for (UITableViewCell* row : memoRows())
-        titles.push_back(rowTitle(row)->string());
-    return titles;
-}
-
-bool memoNameTaken(const std::string& name) {
-    if (name == kScratchMemoName) return true; // the next memo records over it
-    if (NSFileManager::defaultManager()->fileExistsAtPath(memoPath(make<NSString>(name))))
-        return true;
-    const std::vector<std::string> titles = rowTitles();
-    return std::find(titles.begin(), titles.end(), name) != titles.end();
-}
-
 void startReminderCheck(id controller) {
     timerChecker = NSTimer::scheduledTimerWithTimeInterval(kReminderCheckInterval, controller,
                                                            rt::sel("timerChecker"), nullptr, true);
 }
 
-void SBLockScreenViewController_loadView(id self, SEL _cmd) {
-    previous_SBLockScreenViewController_loadView(self, _cmd);
+void noteSetButtonOn(id controller, bool logTitles) {
+    Ref<UIView> view = msgSend<Ref<UIView>>(controller, "view");
+    if (!view) return;
+    for (const Ref<UIView>& sub : view->subviews()) {
+        auto* button = cast<UIButton>(sub.get());
+        if (!button) continue;
+        if (logTitles) NSLog("%@", button->titleLabel());
+        if (button->titleLabel() && button->titleLabel()->text() == "Set")
+            memoSession.setButtonSeen = true;
+    }
+}
+
+void loadMemoPage(id self, bool firstRunSinceLoad) {
     loadPreferences();
     NSLog("loadView method...");
-    expandedRow = -1;
-    scanForSetButton(self);
-    if (!rebooted) firstRun(self);
+    memoLibrary.expandedRow = -1;
+    noteSetButtonOn(self, true);
+    if (firstRunSinceLoad) firstRun(self);
 
     loadStore();
-    memoCells = make<NSMutableArray>();
+    memoLibrary.rows = make<NSMutableArray>();
     for (const Ref<NSString>& memo : listMemoNames())
-        memoCells->addObject(makeMemoRow(memo, entryOf(recordingPrefs, memo) != nullptr));
+        memoLibrary.rows->addObject(makeMemoRow(memo, entryOf(recordingPrefs, memo) != nullptr));
 
     buildTable(self);
     buildReminderPanel(self);

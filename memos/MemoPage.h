@@ -1,4 +1,4 @@
-// The memo page: built by the lock-screen controller's `-loadView` replacement every time the
+// The memo page: built from the lock-screen controller's `-loadView` replacement every time the
 // host loads that view. It makes the memo rows from the recordings folder, the memo table with its
 // "vMemo's" header, the two-wheel reminder picker and the reminder panel's three buttons; none of
 // them is put on screen here (the camera slide-up shows the table, "Yes With Reminder" the panel).
@@ -6,6 +6,7 @@
 // starts the 1.0 s reminder check and starts the visualizer's metering.
 #pragma once
 
+#include "memos/MemoLibrary.h"
 #include "platform/ui/UIKit.h"
 
 #include <string>
@@ -13,11 +14,6 @@
 
 namespace ondaline {
 
-// The index of the expanded row, or -1.
-extern std::int32_t expandedRow;
-// One long-lived table cell per memo, in listing order, then the rows saved since.
-extern Ref<NSMutableArray> memoCells;
-extern Ref<UITableView> tableView;
 extern Ref<UIPickerView> timerPicker;
 // The reminder panel's buttons "Set", "Delete" and "Auto".
 extern Ref<UIButton> setReminderButton;
@@ -28,23 +24,14 @@ extern Ref<NSTimer> timerChecker;
 
 inline constexpr double kReminderCheckInterval = 1.0;
 
-extern void (*previous_SBLockScreenViewController_loadView)(id, SEL);
-void SBLockScreenViewController_loadView(id self, SEL _cmd);
+// The page's build, run by the controller's `-loadView` replacement (host/Lifecycle.h) after the
+// host's own: `firstRunSinceLoad` while the display has not gone off since the add-on was loaded.
+void loadMemoPage(id controller, bool firstRunSinceLoad);
 
-// A memo row: a plain cell, white at half alpha, titled with the name in the system font of 17,
-// the title red when `red` (a reminder is pending).
-Ref<UITableViewCell> makeMemoRow(const NSString* name, bool red);
-
-// The memo rows of `memoCells`, in order (none while the page was never built).
-std::vector<UITableViewCell*> memoRows();
-// A row's title, as its label holds it.
-Ref<NSString> rowTitle(const UITableViewCell* row);
-
-// The titles of the memo rows, in order.
-std::vector<std::string> rowTitles();
-// Whether a memo already goes by the name: its audio file exists or a row carries it. The scratch
-// file's name "a" is always taken.
-bool memoNameTaken(const std::string& name);
+// Looks for the reminder panel's "Set" button among the controller view's direct subviews and, when
+// one is there, notes it (memoSession.setButtonSeen). With `logTitles` each button's title label
+// goes to the log as it is looked at (the memo page's load does so, the display-on does not).
+void noteSetButtonOn(id controller, bool logTitles);
 
 // Schedules a new reminder check on `controller`, replacing the reference in `timerChecker`.
 void startReminderCheck(id controller);

@@ -21,8 +21,6 @@ extern Ref<UITextField> renameField;
 // The reminder alert shown last and the memo it names.
 extern Ref<UIAlertView> reminderAlert;
 extern Ref<NSString> nameToPlay;
-// The popover holding the share sheet on a pad.
-extern Ref<UIPopoverController> sharePopover;
 
 // Reads the memo's whole audio file and plays it in a new player; null (and silence) when the
 // file cannot be read or is not audio.

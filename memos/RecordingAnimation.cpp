@@ -1,13 +1,13 @@
 #include "memos/RecordingAnimation.h"
 
+#include "lockscreen/LockScreenViews.h"
 #include "memos/MemoRecorder.h"
-#include "meter/Containers.h"
 #include "meter/Forms.h"
 
 namespace ondaline {
 
 void checkPeak2(id, SEL) {
-    runFormTick(memoRecorder, rt::send(elementContainer, &UIView::frame).size);
+    runFormTick(memoRecorder, rt::send(lockScreenViews.elementContainer, &UIView::frame).size);
 }
 
 } // namespace ondaline

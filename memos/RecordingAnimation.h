@@ -1,6 +1,6 @@
 // The recording-time animation: while a memo records, the element views keep moving, driven by
-// the memo recorder's level and measured against the elements' container `elementContainer`
-// instead of the whole screen.
+// the memo recorder's level and measured against the elements' container
+// (lockscreen/LockScreenViews.h) instead of the whole screen.
 //
 // `checkPeak2` is the visualizer's form tick (meter/Forms.h) on the memo recorder: every form runs
 // in the tick's order with its level offset, reading the memo recorder into its own level (the

@@ -2,25 +2,25 @@
 
 #include "lockscreen/LayoutPass.h"
 #include "memos/FailureAlert.h"
+#include "memos/MemoLibrary.h"
 #include "memos/MemoPage.h"
+#include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
 #include "memos/Playback.h"
-#include "memos/StateFlags.h"
 #include "settings/Preferences.h"
 
 namespace ondaline {
 
-Ref<NSString> autoPlayName;
-Ref<NSDate> dateToRemind;
-Ref<UIView> reminderPanel;
-
 namespace {
+
+// The due date "Set" made last.
+Ref<NSDate> dateToRemind;
 
 constexpr std::int64_t kHourRows = 24;
 constexpr std::int64_t kMinuteRows = 60;
 
 bool isAutoPlayName(const UITableViewCell* row) {
-    return autoPlayName && rowTitle(row)->isEqualToString(autoPlayName);
+    return memoSession.reminderMemo && rowTitle(row)->isEqualToString(memoSession.reminderMemo);
 }
 
 void setAutoTitle(bool on) {
@@ -88,90 +88,88 @@ Ref<NSObject> SBLockScreenViewController_titleForRow(id, SEL, id, std::int64_t r
 }
 
 void SBLockScreenViewController_setTimerRecording(id, SEL) {
-    const bool wasStarting = startingRecording;
-    startingRecording = false;
+    const bool wasStarting = memoSession.pressUnanswered;
+    memoSession.pressUnanswered = false;
     const double delay =
         reminderDelay(rt::send(timerPicker, &UIPickerView::selectedRowInComponent, 0),
                       rt::send(timerPicker, &UIPickerView::selectedRowInComponent, 1));
     dateToRemind = NSDate::dateWithTimeIntervalSinceNow(delay);
-    id before = entryOf(recordingPrefs, autoPlayName);
+    id before = entryOf(recordingPrefs, memoSession.reminderMemo);
     Ref<NSObject> kept(before);
     for (UITableViewCell* row : memoRows())
-        if (isAutoPlayName(row)) storeEntry(recordingPrefs, dateToRemind, autoPlayName);
+        if (isAutoPlayName(row)) storeEntry(recordingPrefs, dateToRemind, memoSession.reminderMemo);
     // A reminder the disk does not take is no reminder: the list, the row and the panel stay as
     // they were, so that it can be set again or the memo deleted, and an alert says why.
     if (Ref<NSError> error; !writeReminders(&error)) {
-        storeEntry(recordingPrefs, kept.get(), autoPlayName);
-        startingRecording = wasStarting;
+        storeEntry(recordingPrefs, kept.get(), memoSession.reminderMemo);
+        memoSession.pressUnanswered = wasStarting;
         showFailureAlert("Cannot Set Reminder",
-                         "The reminder of \"" + (autoPlayName ? autoPlayName->string() : "") +
+                         "The reminder of \"" +
+                             (memoSession.reminderMemo ? memoSession.reminderMemo->string() : "") +
                              "\" could not be saved: " + reasonOf(error) + ".");
         return;
     }
-    for (UIView* view :
-         {reminderPanel.get(), static_cast<UIView*>(setReminderButton.get()),
-          static_cast<UIView*>(deleteButton.get()), static_cast<UIView*>(autoPlayButton.get())})
-        rt::send(view, &UIView::removeFromSuperview);
-    inTimerPicker = false;
+    hideReminderPanel();
+    memoSession.reminderPanelOpen = false;
     rt::send(longPressGesture, &UIGestureRecognizer::setEnabled, true);
-    showingPicker = false;
+    memoSession.setButtonSeen = false;
     setAutoTitle(false);
 }
 
 void SBLockScreenViewController_autoPlayTimerRecording(id, SEL) {
-    Ref<NSObject> before(entryOf(recordingAutoPrefs, autoPlayName));
+    Ref<NSObject> before(entryOf(recordingAutoPrefs, memoSession.reminderMemo));
     bool switchedOn = false;
     for (UITableViewCell* row : memoRows()) {
         if (!isAutoPlayName(row)) continue;
-        id entry = entryOf(recordingAutoPrefs, autoPlayName);
+        id entry = entryOf(recordingAutoPrefs, memoSession.reminderMemo);
         if (!entry || stringEquals(entry, kAutoPlayOff)) {
-            storeEntry(recordingAutoPrefs, make<NSString>(kAutoPlayOn), autoPlayName);
+            storeEntry(recordingAutoPrefs, make<NSString>(kAutoPlayOn), memoSession.reminderMemo);
             setAutoTitle(true);
             switchedOn = true;
         }
-        if (stringEquals(entryOf(recordingAutoPrefs, autoPlayName), kAutoPlayOn) && !switchedOn) {
-            storeEntry(recordingAutoPrefs, make<NSString>(kAutoPlayOff), autoPlayName);
+        if (stringEquals(entryOf(recordingAutoPrefs, memoSession.reminderMemo), kAutoPlayOn) &&
+            !switchedOn) {
+            storeEntry(recordingAutoPrefs, make<NSString>(kAutoPlayOff), memoSession.reminderMemo);
             setAutoTitle(false);
         }
     }
     // A change the disk does not take is undone, the button with it, and an alert says why.
     if (Ref<NSError> error; !writeAutoPlay(&error)) {
-        storeEntry(recordingAutoPrefs, before.get(), autoPlayName);
+        storeEntry(recordingAutoPrefs, before.get(), memoSession.reminderMemo);
         setAutoTitle(stringEquals(before.get(), kAutoPlayOn));
         showFailureAlert("Cannot Change Auto-Play",
-                         "Auto-play of \"" + (autoPlayName ? autoPlayName->string() : "") +
+                         "Auto-play of \"" +
+                             (memoSession.reminderMemo ? memoSession.reminderMemo->string() : "") +
                              "\" could not be saved: " + reasonOf(error) + ".");
     }
 }
 
 void SBLockScreenViewController_deleteTimerRecording(id, SEL) {
     setAutoTitle(false);
-    startingRecording = false;
+    memoSession.pressUnanswered = false;
     // A memo whose file could not be deleted keeps its row and entry, and an alert says why; the
     // panel closes anyway.
     std::string why;
-    const bool deleted = !autoPlayName || deleteMemoFile(autoPlayName, &why);
+    const bool deleted =
+        !memoSession.reminderMemo || deleteMemoFile(memoSession.reminderMemo, &why);
     if (!deleted)
-        showFailureAlert("Cannot Delete",
-                         "\"" + autoPlayName->string() + "\" could not be deleted: " + why + ".");
+        showFailureAlert("Cannot Delete", "\"" + memoSession.reminderMemo->string() +
+                                              "\" could not be deleted: " + why + ".");
     Ref<NSError> listError;
     bool listWritten = true;
-    for (NSUInteger i = 0; deleted && memoCells && i < memoCells->count(); ++i) {
-        auto* row = cast<UITableViewCell>(memoCells->objectAtIndex(i));
+    for (NSUInteger i = 0; deleted && memoLibrary.rows && i < memoLibrary.rows->count(); ++i) {
+        auto* row = cast<UITableViewCell>(memoLibrary.rows->objectAtIndex(i));
         if (!row || !isAutoPlayName(row)) continue;
-        storeEntry(recordingAutoPrefs, nullptr, autoPlayName);
+        storeEntry(recordingAutoPrefs, nullptr, memoSession.reminderMemo);
         setAutoTitle(false);
         listWritten = writeAutoPlay(&listError) && listWritten;
-        memoCells->removeObjectAtIndex(i);
+        removeMemoRowAt(i);
     }
-    if (!listWritten) reportEntriesKept(autoPlayName, listError);
-    for (UIView* view : {reminderPanel.get(), static_cast<UIView*>(deleteButton.get()),
-                         static_cast<UIView*>(setReminderButton.get()),
-                         static_cast<UIView*>(autoPlayButton.get())})
-        rt::send(view, &UIView::removeFromSuperview);
-    inTimerPicker = false;
-    showingPicker = false;
-    rt::send(tableView, &UITableView::reloadData);
+    if (!listWritten) reportEntriesKept(memoSession.reminderMemo, listError);
+    hideReminderPanel();
+    memoSession.reminderPanelOpen = false;
+    memoSession.setButtonSeen = false;
+    rt::send(memoLibrary.table, &UITableView::reloadData);
 }
 
 void SBLockScreenViewController_timerChecker(id self, SEL) {

@@ -12,13 +12,6 @@
 
 namespace ondaline {
 
-// The memo the panel acts on, set when the save prompt opens the panel.
-extern Ref<NSString> autoPlayName;
-// The due date "Set" made last.
-extern Ref<NSDate> dateToRemind;
-// The grey panel behind the picker.
-extern Ref<UIView> reminderPanel;
-
 // The delay in seconds for the picked rows: hours × 3600 + minutes row × 60 + 60, in 32-bit
 // integers.
 double reminderDelay(std::int64_t hoursRow, std::int64_t minutesRow);

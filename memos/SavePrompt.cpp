@@ -1,19 +1,18 @@
 #include "memos/SavePrompt.h"
 
 #include "lockscreen/LayoutPass.h"
+#include "lockscreen/LockScreenViews.h"
 #include "memos/FailureAlert.h"
+#include "memos/MemoLibrary.h"
 #include "memos/MemoNaming.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
+#include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
 #include "memos/Reminders.h"
-#include "memos/StateFlags.h"
-#include "meter/Containers.h"
+#include "memos/ScratchMemo.h"
 
 namespace ondaline {
-
-Ref<UIAlertView> savePromptAlert;
-Ref<UITextField> nameField;
 
 namespace {
 
@@ -28,8 +27,7 @@ Ref<NSString> keepMemo(UIAlertView* prompt, const Ref<UITableViewCell>& row) {
     const std::string typed = rt::send(prompt->textFieldAtIndex(0), &UITextField::text);
     Ref<NSString> memo = make<NSString>(saveName(typed, defaultName(), memoNameTaken));
     Ref<NSError> error;
-    if (!NSFileManager::defaultManager()->moveItemAtPath(kScratchMemoPath, memoPath(memo),
-                                                         &error)) {
+    if (!saveScratchMemoAs(memo, &error)) {
         NSLog("Could not save the memo: %@", error.get());
         showFailureAlert("Cannot Save", "The memo could not be saved as \"" + memo->string() +
                                             "\": " + reasonOf(error) +
@@ -38,64 +36,54 @@ Ref<NSString> keepMemo(UIAlertView* prompt, const Ref<UITableViewCell>& row) {
         return nullptr;
     }
     row->textLabel()->setText(memo);
-    rt::send(memoCells, &NSMutableArray::addObject, row.get());
-    rt::send(tableView, &UITableView::reloadData);
+    addMemoRow(row);
     return memo;
-}
-
-void openReminderPanel() {
-    const CGRect screen = UIScreen::mainScreen()->bounds();
-    const double W = screen.size.width, H = screen.size.height;
-    reminderPanel = make<UIView>(CGRectMake(0, H / 3, W, H / 3));
-    reminderPanel->setBackgroundColor(UIColor::grayColor());
-    rt::send(foregroundOverlay, &UIView::addSubview, reminderPanel.get());
-    // Before the memo page is built there is no picker and no button to show.
-    if (timerPicker) reminderPanel->addSubview(timerPicker);
-    for (UIView* button :
-         {static_cast<UIView*>(setReminderButton.get()), static_cast<UIView*>(deleteButton.get()),
-          static_cast<UIView*>(autoPlayButton.get())})
-        if (button) rt::send(foregroundOverlay, &UIView::addSubview, button);
 }
 
 } // namespace
 
+bool savePromptShown() {
+    return rt::send(memoSession.savePrompt, &UIAlertView::isVisible);
+}
+
 void presentSavePrompt(id lockScreenView, const std::string& message) {
-    savePromptAlert = make<UIAlertView>("Save Recording?", message, lockScreenView, "No",
-                                        std::vector<std::string>{"Yes With Reminder", "Yes"});
-    savePromptAlert->setAlertViewStyle(UIAlertViewStylePlainTextInput);
-    nameField = savePromptAlert->textFieldAtIndex(0);
-    rt::send(nameField, &UITextField::setTextColor, UIColor::redColor().get());
-    rt::send(nameField, &UITextField::setText, foundation::StringArg(defaultName()));
-    savePromptAlert->show();
+    memoSession.savePrompt =
+        make<UIAlertView>("Save Recording?", message, lockScreenView, "No",
+                          std::vector<std::string>{"Yes With Reminder", "Yes"});
+    memoSession.savePrompt->setAlertViewStyle(UIAlertViewStylePlainTextInput);
+    memoSession.nameField = memoSession.savePrompt->textFieldAtIndex(0);
+    rt::send(memoSession.nameField, &UITextField::setTextColor, UIColor::redColor().get());
+    rt::send(memoSession.nameField, &UITextField::setText, foundation::StringArg(defaultName()));
+    memoSession.savePrompt->show();
 }
 
 void SBLockScreenView_alertViewClickedButtonAtIndex(id, SEL, id alert, std::int64_t index) {
     // The answered prompt's own buttons and name, whichever prompt was shown last.
     Ref<UIAlertView> prompt(cast<UIAlertView>(alert));
-    if (!prompt) prompt = savePromptAlert;
+    if (!prompt) prompt = memoSession.savePrompt;
     if (!prompt) return;
     const std::string title = prompt->buttonTitleAtIndex(index);
     Ref<UITableViewCell> row = makeMemoRow(nullptr, false);
     if (title == "Yes") {
-        startingRecording = false;
+        memoSession.pressUnanswered = false;
         keepMemo(prompt, row);
     }
     if (title == "Yes With Reminder") {
         row->textLabel()->setTextColor(UIColor::redColor());
         // The panel acts on the name the memo was actually saved under; a memo that could not be
         // saved gets no panel.
-        autoPlayName = keepMemo(prompt, row);
-        if (!autoPlayName) {
-            startingRecording = false;
+        memoSession.reminderMemo = keepMemo(prompt, row);
+        if (!memoSession.reminderMemo) {
+            memoSession.pressUnanswered = false;
             return;
         }
         rt::send(longPressGesture, &UIGestureRecognizer::setEnabled, false);
-        inTimerPicker = true;
-        openReminderPanel();
+        memoSession.reminderPanelOpen = true;
+        showReminderPanel();
     }
     if (title == "No") {
-        startingRecording = false;
-        (void)NSFileManager::defaultManager()->removeItemAtPath(kScratchMemoPath, nullptr);
+        memoSession.pressUnanswered = false;
+        discardScratchMemo();
     }
 }
 

@@ -12,15 +12,16 @@
 
 namespace ondaline {
 
-extern Ref<UIAlertView> savePromptAlert;
-extern Ref<UITextField> nameField;
+// The prompt shown last is on screen, waiting for its answer.
+bool savePromptShown();
 
 // Shows a new prompt with `lockScreenView` as its delegate. `message` is the alert's message:
 // empty for a memo recorded whole, why and how much for one the disk cut short.
 void presentSavePrompt(id lockScreenView, const std::string& message = {});
 
 // The prompt's button handler, added to the lock-screen view: decides on the title of the button
-// at `index` of `savePromptAlert` (the alert argument is not looked at).
+// at `index` of the answered prompt, and takes that prompt's name; without an alert argument, of
+// the prompt shown last (`memoSession.savePrompt`).
 void SBLockScreenView_alertViewClickedButtonAtIndex(id self, SEL _cmd, id alert,
                                                     std::int64_t index);
 

@@ -29,4 +29,18 @@ void animateBars(const FormRun& run) {
             CGRectMake(run.pageOffset + k * (W / 13), H / 2, W / 13, barHeight(k, H, run.level)));
 }
 
+std::vector<ElementShape> barsShapes(const FormBuild& build) {
+    const double W = build.screen.width, H = build.screen.height;
+    std::vector<ElementShape> shapes;
+    for (int k = 0; k < 13; ++k)
+        shapes.push_back({CGRectMake(k * W / 13, H / 2, W / 13, barHeight(k, H, build.level)), {}});
+    return shapes;
+}
+
+std::optional<CGRect> barsPlacedFrame(Placement placement, std::size_t, CGRect built,
+                                      const FormBuild& build) {
+    if (placement != Placement::companionPage) return std::nullopt;
+    return CGRectOffset(built, build.screen.width, 0);
+}
+
 } // namespace ondaline

@@ -77,4 +77,28 @@ void animateBlade(const FormRun& run) {
         stepElement(blades[i], i, run.level, pageLeft, run.area);
 }
 
+std::vector<ElementShape> bladeShapes(const FormBuild& build) {
+    const double W = build.screen.width, H = build.screen.height;
+    return {
+        {CGRectMake(W / 2, H / 2, W / 15, 1.5 * W / 15), {}},
+        {CGRectMake(W / 2, H / 2, W / 15, 1.5 * W / 15), {}},
+        {CGRectMake(W / 2, H / 2, 1.5 * W / 15, W / 15), {}},
+        {CGRectMake(W / 2, H / 2, 1.5 * W / 15, W / 15), {}},
+    };
+}
+
+std::optional<CGRect> bladePlacedFrame(Placement placement, std::size_t, CGRect built,
+                                       const FormBuild& build) {
+    const double W = build.screen.width, H = build.screen.height;
+    switch (placement) {
+    case Placement::host:
+        return std::nullopt;
+    case Placement::companionMusic:
+        return withOrigin(built, W / 2, H / 2);
+    case Placement::companionPage:
+        return withOrigin(built, 1.5 * W, H / 2);
+    }
+    return std::nullopt;
+}
+
 } // namespace ondaline

@@ -11,7 +11,7 @@
 // which discards every step and turn collected so far.
 #pragma once
 
-#include "meter/Forms.h"
+#include "meter/FormRun.h"
 
 #include <cstddef>
 
@@ -20,6 +20,12 @@ namespace ondaline {
 // The level band of m, 0 for m > 55 down to 6 for m <= 10; the limits 55, 50, 40, 30, 20 and 10
 // are compared in single precision, each exclusive below and inclusive above.
 std::size_t bladeBand(float m);
+
+// The elements as built: four flat square elements from the centre, two upright and two lying.
+std::vector<ElementShape> bladeShapes(const FormBuild& build);
+// Element i's frame in a placement, given its frame as built; none keeps that frame.
+std::optional<CGRect> bladePlacedFrame(Placement placement, std::size_t i, CGRect built,
+                                       const FormBuild& build);
 
 // One run, elements in the order `elementViews[0]` .. `elementViews[3]`. An element has left the
 // page when its corner is at or left of the page's left edge (X0 cut to whole points), at or right

@@ -28,4 +28,25 @@ void animateCircles(const FormRun& run) {
         rt::send(circles[i], &UIView::setFrame, circleFrame(i, m, c, run.area, run.pageOffset));
 }
 
+std::vector<ElementShape> circlesShapes(const FormBuild& build) {
+    const double W = build.screen.width, H = build.screen.height;
+    const float m = build.level;
+    const std::int32_t c = build.sizeUnit;
+    const double plus = widen(c + m), minus = widen(c - m);
+    const double rPlus = widen((c + m) / 2), rMinus = widen((c - m) / 2);
+    return {
+        {CGRectMake(W / 2, H / 2, plus, plus), rPlus},
+        {CGRectMake(W / 2, H / 2, -minus, -minus), rMinus},
+        {CGRectMake(W / 2, H / 2, -minus, minus), rMinus},
+        {CGRectMake(W / 2, H / 2, minus, -minus), rMinus},
+    };
+}
+
+std::optional<CGRect> circlesPlacedFrame(Placement placement, std::size_t i, CGRect,
+                                         const FormBuild& build) {
+    if (placement == Placement::host) return std::nullopt;
+    const double pageShift = placement == Placement::companionPage ? build.screen.width : 0;
+    return circleFrame(i, build.level, build.sizeUnit, build.screen, pageShift);
+}
+
 } // namespace ondaline

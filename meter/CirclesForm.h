@@ -5,7 +5,7 @@
 // and corner radii afresh; nothing accumulates.
 #pragma once
 
-#include "meter/Forms.h"
+#include "meter/FormRun.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +16,12 @@ namespace ondaline {
 // size unit c, around the centre of the area W × H shifted right by x0. The side is formed in
 // single precision, as the level is, then widened; the corner point uses the widened level.
 CGRect circleFrame(std::size_t i, float m, std::int32_t c, CGSize area, double x0);
+
+// The elements as built: four round elements at the centre, one growing into each quarter.
+std::vector<ElementShape> circlesShapes(const FormBuild& build);
+// Element i's frame in a placement, given its frame as built; none keeps that frame.
+std::optional<CGRect> circlesPlacedFrame(Placement placement, std::size_t i, CGRect built,
+                                         const FormBuild& build);
 
 // Sets the corner radius of `elementViews[0]` .. `elementViews[3]` to (c + 5·m) / 2 (formed in
 // single precision), then their frames.

@@ -14,4 +14,14 @@ void animateFullScreen(const FormRun& run) {
              fullScreenFrame(run.level, run.area, run.pageOffset));
 }
 
+std::vector<ElementShape> fullScreenShapes(const FormBuild& build) {
+    return {{fullScreenFrame(build.level, build.screen, 0), std::nullopt}};
+}
+
+std::optional<CGRect> fullScreenPlacedFrame(Placement placement, std::size_t, CGRect,
+                                            const FormBuild& build) {
+    const double pageShift = placement == Placement::companionPage ? build.screen.width : 0;
+    return fullScreenFrame(build.level, build.screen, pageShift);
+}
+
 } // namespace ondaline

@@ -21,4 +21,22 @@ void animateLotus(const FormRun& run) {
     rt::send(elementViews[4], &UIView::setTransform, CGAffineTransformMakeScale(heart, heart));
 }
 
+std::vector<ElementShape> lotusShapes(const FormBuild& build) {
+    const double W = build.screen.width, H = build.screen.height;
+    const std::int32_t c = build.sizeUnit, halfC = build.sizeUnit / 2;
+    return {
+        {CGRectMake(W / 2, H / 2, c, halfC), halfC, true},
+        {CGRectMake(W / 2, H / 2, c, halfC), halfC, true},
+        {CGRectMake(W / 2, H / 2, halfC, c), halfC, true},
+        {CGRectMake(W / 2, H / 2, halfC, c), halfC, true},
+        {CGRectMake(W / 2, H / 2, c, c), halfC, true},
+    };
+}
+
+std::optional<CGRect> lotusPlacedFrame(Placement placement, std::size_t, CGRect built,
+                                       const FormBuild& build) {
+    if (placement != Placement::companionPage) return std::nullopt;
+    return withOrigin(built, 1.5 * build.screen.width, build.screen.height / 2);
+}
+
 } // namespace ondaline

@@ -5,9 +5,17 @@
 namespace ondaline {
 
 LevelRecorder meteringRecorder;
+
+namespace {
 Ref<AVAudioSession> audioSession;
-bool pausedForNotification = false;
-std::int32_t lockScreenPage = 0;
+} // namespace
+
+AVAudioSession* heldAudioSession() {
+    return audioSession.get();
+}
+void releaseAudioSession() {
+    audioSession.reset();
+}
 
 Ref<NSMutableDictionary> recorderSettings() {
     Ref<NSMutableDictionary> s = make<NSMutableDictionary>();

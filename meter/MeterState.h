@@ -15,12 +15,10 @@ inline constexpr const char* kMeteringFilePath = "/var/mobile/Library/Ondaline/s
 // The metering recorder with its tick and its level (the phone's `recorder`, `peakChecker` and
 // `meter`).
 extern LevelRecorder meteringRecorder;
-// Held while the session category is being set; cleared at every metering start and pause.
-extern Ref<AVAudioSession> audioSession;
-// Metering was paused because a notification cell was laid out.
-extern bool pausedForNotification;
-// The index of the lock-screen page the host last reported (0 the camera side, 1 the main page).
-extern std::int32_t lockScreenPage;
+// The shared audio session, held from setUpAudioSession() until the next metering start or
+// pause, or a memo's start, lets it go (null meanwhile).
+AVAudioSession* heldAudioSession();
+void releaseAudioSession();
 
 // The recorder settings: 44.1 kHz, MPEG-4 AAC, channel count 0, lowest quality; built afresh.
 Ref<NSMutableDictionary> recorderSettings();
@@ -34,7 +32,7 @@ void createMeteringRecorder();
 void setUpAudioSession();
 
 // Starts the metering recorder with a repeating 0.02 s `checkPeak` tick on `target`
-// (LevelRecorder::startTicking); then `audioSession` is cleared.
+// (LevelRecorder::startTicking); then the audio session is let go.
 void startMetering(id target);
 
 } // namespace ondaline

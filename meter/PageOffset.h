@@ -7,4 +7,10 @@ namespace ondaline {
 
 double pageOffsetX0();
 
+// Whether the elements sit on the host's music controls: the "onlyMusic" setting as the last
+// layout pass with the visualizer on read it (the phone's `onlyMusic`). The layout pass sets it;
+// the page offset and the companion placement read it.
+void setElementsOnMusicControls(bool onMusicControls);
+bool elementsOnMusicControls();
+
 } // namespace ondaline

@@ -22,4 +22,25 @@ void animateRevolver(const FormRun& run) {
                                             0, static_cast<double>(ch.multiple * m)));
 }
 
+std::vector<ElementShape> revolverShapes(const FormBuild& build) {
+    const double W = build.screen.width, H = build.screen.height;
+    const std::int32_t c = build.sizeUnit, halfC = build.sizeUnit / 2;
+    return std::vector<ElementShape>(8, {CGRectMake(W / 2, H / 2, c, c), halfC});
+}
+
+std::optional<CGRect> revolverPlacedFrame(Placement placement, std::size_t, CGRect,
+                                          const FormBuild& build) {
+    const double W = build.screen.width, H = build.screen.height;
+    const std::int32_t c = build.sizeUnit;
+    switch (placement) {
+    case Placement::host:
+        return std::nullopt;
+    case Placement::companionMusic:
+        return CGRectMake(W / 2, H / 2, c, c);
+    case Placement::companionPage:
+        return CGRectMake(1.5 * W, H / 2, c, c);
+    }
+    return std::nullopt;
+}
+
 } // namespace ondaline

@@ -5,9 +5,17 @@
 // transform from a rotation made from scratch; nothing accumulates.
 #pragma once
 
-#include "meter/Forms.h"
+#include "meter/FormRun.h"
+
+#include <cstddef>
 
 namespace ondaline {
+
+// The elements as built: eight round elements of the size unit from the centre.
+std::vector<ElementShape> revolverShapes(const FormBuild& build);
+// Element i's frame in a placement, given its frame as built; none keeps that frame.
+std::optional<CGRect> revolverPlacedFrame(Placement placement, std::size_t i, CGRect built,
+                                          const FormBuild& build);
 
 // First every element, `elementViews[7]` down to `elementViews[0]`, gets its rotation; then again
 // from `elementViews[7]` down, each is translated by (0, k·m) in its turned frame. k·m is formed in

@@ -26,4 +26,25 @@ void animateShifter(const FormRun& run) {
         turnGrowAndPush(elementViews[e.element], e.turn * angle, scale, e.side * push, 0);
 }
 
+std::vector<ElementShape> shifterShapes(const FormBuild& build) {
+    const double W = build.screen.width, H = build.screen.height;
+    const std::int32_t c = build.sizeUnit, halfC = build.sizeUnit / 2;
+    return std::vector<ElementShape>(4, {CGRectMake(W / 2, H / 2, halfC, c), halfC, true});
+}
+
+std::optional<CGRect> shifterPlacedFrame(Placement placement, std::size_t, CGRect,
+                                         const FormBuild& build) {
+    const double W = build.screen.width, H = build.screen.height;
+    const std::int32_t c = build.sizeUnit, halfC = build.sizeUnit / 2;
+    switch (placement) {
+    case Placement::host:
+        return std::nullopt;
+    case Placement::companionMusic:
+        return CGRectMake(W / 2, H / 2, halfC, c);
+    case Placement::companionPage:
+        return CGRectMake(1.5 * W, H / 2, halfC, c);
+    }
+    return std::nullopt;
+}
+
 } // namespace ondaline

@@ -6,8 +6,10 @@
 // per-element step.
 #pragma once
 
-#include "meter/Forms.h"
+#include "meter/FormRun.h"
+
 #include "platform/ui/UIKit.h"
+#include <cstddef>
 
 namespace ondaline {
 
@@ -16,6 +18,12 @@ namespace ondaline {
 // the view by `angle` about its centre, enlarges it `scale` times and moves the centre by the
 // offset scaled and turned with it. A null view is left alone.
 void turnGrowAndPush(const Ref<UIView>& view, double angle, double scale, double dx, double dy);
+
+// The elements as built: four rounded upright elements, centred on the screen.
+std::vector<ElementShape> shifterShapes(const FormBuild& build);
+// Element i's frame in a placement, given its frame as built; none keeps that frame.
+std::optional<CGRect> shifterPlacedFrame(Placement placement, std::size_t i, CGRect built,
+                                         const FormBuild& build);
 
 // For the level m: each of `elementViews[0]` .. `elementViews[3]` turned by ±m/8, enlarged m/4
 // times and pushed ±m/4 sideways in its own turned frame (signs per element: (+, +), (-, +), (+,

@@ -31,4 +31,23 @@ void animateTdA(const FormRun& run) {
     }
 }
 
+std::vector<ElementShape> tdAShapes(const FormBuild& build) {
+    const double W = build.screen.width, H = build.screen.height;
+    const std::int32_t c = build.sizeUnit, halfC = build.sizeUnit / 2;
+    std::vector<ElementShape> shapes;
+    for (int cluster = 0; cluster < 2; ++cluster) {
+        shapes.push_back({CGRectMake(W / 2, H / 2, c, c), halfC});
+        shapes.push_back({CGRectMake(W / 2 - c, H / 2, c, c), halfC});
+        shapes.push_back({CGRectMake(W / 2, H / 2 - c, c, c), halfC});
+        shapes.push_back({CGRectMake(W / 2 - c, H / 2 - c, c, c), halfC});
+    }
+    return shapes;
+}
+
+std::optional<CGRect> tdAPlacedFrame(Placement placement, std::size_t, CGRect built,
+                                     const FormBuild& build) {
+    if (placement != Placement::companionPage) return std::nullopt;
+    return CGRectOffset(built, build.screen.width, 0);
+}
+
 } // namespace ondaline

@@ -9,9 +9,18 @@
 // scratch; nothing accumulates.
 #pragma once
 
-#include "meter/Forms.h"
+#include "meter/FormRun.h"
+
+#include <cstddef>
 
 namespace ondaline {
+
+// The elements as built: eight round elements of the size unit in two clusters of four around the
+// centre.
+std::vector<ElementShape> tdAShapes(const FormBuild& build);
+// Element i's frame in a placement, given its frame as built; none keeps that frame.
+std::optional<CGRect> tdAPlacedFrame(Placement placement, std::size_t i, CGRect built,
+                                     const FormBuild& build);
 
 // For the level m and each element with its divisor a and multiples cx, cz: the layer's
 // transform becomes a rotation by -m/a about x, then translated by (cx·m, m, cz·m), then scaled by

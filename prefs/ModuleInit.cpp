@@ -1,4 +1,4 @@
-// The bundle's module initialiser: when the Settings app loads OndalinePreferences.so it registers
+// The bundle's module initialiser: when the Settings app loads the bundle's executable it registers
 // OndalinePreferencesListController, a run-time subclass of PSListController, with the pane's
 // methods. When the bundle is unloaded the class goes again (its methods' code goes with the
 // library), so that loading the bundle anew registers it afresh.

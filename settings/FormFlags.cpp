@@ -1,5 +1,6 @@
 #include "settings/FormFlags.h"
 
+#include "platform/foundation/Random.h"
 #include "settings/Preferences.h"
 
 namespace ondaline {
@@ -15,6 +16,11 @@ bool& formFlag(Form form) {
 void updateFormFlags() {
     for (const FormInfo& info : kForms)
         if (prefEquals("form", info.name)) formFlag(info.form) = true;
+}
+
+void updateRandomFormFlag() {
+    if (!prefEquals("form", "random")) return;
+    formFlag(kRandomPickOrder[foundation::arc4random() & 7]) = true;
 }
 
 void resetFormFlags() {

@@ -15,6 +15,9 @@ bool& formFlag(Form form);
 // Sets the flag whose form name equals the "form" setting, as `preferences` holds it now.
 // "random" matches no name: the creation pass picks its form itself.
 void updateFormFlags();
+// When the "form" setting is "random": sets the flag of the form at a random index of the pane's
+// order (kRandomPickOrder); the creation pass runs it once per window.
+void updateRandomFormFlag();
 // Clears all eight flags (the window change).
 void resetFormFlags();
 

@@ -6,7 +6,14 @@
 namespace ondaline {
 
 Ref<UIColor> tintColor;
+
+namespace {
 bool averageColorRequested = false;
+} // namespace
+
+void setAverageColorRequested(bool requested) {
+    averageColorRequested = requested;
+}
 
 UIColor* resolveTintColor() {
     struct Row {

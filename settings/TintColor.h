@@ -13,15 +13,16 @@ class UIColor;
 namespace ondaline {
 
 extern Ref<UIColor> tintColor;
-// A layout pass saw "tColor" = "avgColor"; cleared at the end of a creation pass.
-extern bool averageColorRequested;
+// Whether the wallpaper average overrides the tint: the layout pass asks for it when it sees
+// "tColor" = "avgColor" and withdraws the request at the end of a creation pass.
+void setAverageColorRequested(bool requested);
 
 // Compares "tColor" (as `preferences` holds it) with the colour table in order and replaces
 // `tintColor` on a match. Returns `tintColor`.
 UIColor* resolveTintColor();
 
-// When `averageColorRequested` is set, asks the lock-screen view for the wallpaper's average colour
-// under `rect` (its `_averageWallpaperColorForFrame:`) and makes that the tint.
+// While the wallpaper average is requested, asks the lock-screen view for the wallpaper's average
+// colour under `rect` (its `_averageWallpaperColorForFrame:`) and makes that the tint.
 void applyAverageColorOverride(id lockScreenView, CGRect rect);
 
 } // namespace ondaline

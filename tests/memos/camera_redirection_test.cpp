@@ -1,7 +1,7 @@
 // The camera hooks' decisions: which grabber touches arm the memo page, and what the hint manager
 // answers in each state. The host's own implementations are stand-ins that record their calls.
 #include "memos/CameraRedirection.h"
-#include "memos/StateFlags.h"
+#include "memos/MemoSession.h"
 
 #include "tests/support/TempRoot.h"
 
@@ -109,7 +109,7 @@ TEST(CameraRedirection, TheZoneAndTheTapHintFollowTheMemoPageState) {
     }
     // The reminder panel stops tap bounces even with the memo page closed.
     memoGrabberHit = memoPageOpen = false;
-    inTimerPicker = true;
+    memoSession.reminderPanelOpen = true;
     previousCalls = 0;
     SBLockScreenBounceAnimator_handleTapGesture(nullptr, nullptr, tap);
     EXPECT_EQ(previousCalls, 0);

@@ -5,11 +5,11 @@
 #include "memos/MemoList.h"
 #include "memos/MemoPage.h"
 #include "memos/MemoRecorder.h"
+#include "memos/MemoSession.h"
 #include "memos/MemoStore.h"
 #include "memos/Playback.h"
 #include "memos/Reminders.h"
 #include "memos/SavePrompt.h"
-#include "memos/StateFlags.h"
 #include "meter/MeterState.h"
 #include "platform/audio/AudioDevice.h"
 #include "settings/Preferences.h"
@@ -59,9 +59,9 @@ void recordAudio(const std::string& phonePath) {
 }
 
 void useRows(std::initializer_list<const char*> titles) {
-    memoCells = make<NSMutableArray>();
+    memoLibrary.rows = make<NSMutableArray>();
     for (const char* t : titles)
-        memoCells->addObject(makeMemoRow(make<NSString>(t), false));
+        memoLibrary.rows->addObject(makeMemoRow(make<NSString>(t), false));
 }
 
 } // namespace
@@ -90,10 +90,10 @@ TEST(TypedNames, EverySaveEndsInAMemoInsideTheRecordingsFolder) {
         root.write(kScratchMemoPath, "the new memo");
         Ref<UIView> lockView = make<UIView>();
         presentSavePrompt(lockView);
-        nameField->setText(c.typed);
-        SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(), savePromptAlert,
-                                                       2);
-        savePromptAlert->dismissWithClickedButtonIndex(0, false);
+        memoSession.nameField->setText(c.typed);
+        SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(),
+                                                       memoSession.savePrompt, 2);
+        memoSession.savePrompt->dismissWithClickedButtonIndex(0, false);
 
         EXPECT_EQ(filesUnder(root),
                   (std::set<std::string>{recording("Kitchen"), recording(c.savedAs)}))
@@ -202,16 +202,16 @@ TEST(TypedNames, ASaveWhoseMoveFailsListsNothingAndOpensNoReminderPanel) {
     for (std::int64_t button : {2, 1}) { // "Yes", "Yes With Reminder"
         TempRoot root;                   // no scratch file to move
         useRows({"Kitchen"});
-        startingRecording = true;
+        memoSession.pressUnanswered = true;
         Ref<UIView> lockView = make<UIView>();
         presentSavePrompt(lockView);
         const std::size_t logged = foundation::SystemLog::shared().lines().size();
-        SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(), savePromptAlert,
-                                                       button);
-        savePromptAlert->dismissWithClickedButtonIndex(0, false);
+        SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(),
+                                                       memoSession.savePrompt, button);
+        memoSession.savePrompt->dismissWithClickedButtonIndex(0, false);
         EXPECT_EQ(rowTitles(), std::vector<std::string>{"Kitchen"}) << button;
-        EXPECT_FALSE(inTimerPicker) << button;
-        EXPECT_FALSE(startingRecording) << button << ": the backlight stays held";
+        EXPECT_FALSE(memoSession.reminderPanelOpen) << button;
+        EXPECT_FALSE(memoSession.pressUnanswered) << button << ": the backlight stays held";
         // The log line of the failed move, and the alert that tells the user (its own line).
         EXPECT_EQ(foundation::SystemLog::shared().lines().size() - logged, 2u) << button;
         ASSERT_TRUE(failureAlert) << button;
@@ -225,15 +225,15 @@ TEST(TypedNames, AnAnsweredPromptSavesUnderItsOwnName) {
     root.write(kScratchMemoPath, "the memo");
     Ref<UIView> lockView = make<UIView>();
     presentSavePrompt(lockView);
-    Ref<UIAlertView> older = savePromptAlert;
-    nameField->setText("Older");
+    Ref<UIAlertView> older = memoSession.savePrompt;
+    memoSession.nameField->setText("Older");
     presentSavePrompt(lockView);
-    nameField->setText("Newer");
+    memoSession.nameField->setText("Newer");
     // "Yes" on the older prompt.
     SBLockScreenView_alertViewClickedButtonAtIndex(lockView, alertSelector(), older, 2);
     EXPECT_EQ(filesUnder(root), std::set<std::string>{recording("Older")});
     older->dismissWithClickedButtonIndex(0, false);
-    savePromptAlert->dismissWithClickedButtonIndex(0, false);
+    memoSession.savePrompt->dismissWithClickedButtonIndex(0, false);
 }
 
 TEST(BadLists, RemindersAndAutoPlayReadAsNoDictionaryOrAnEntryThatIsNotDue) {

@@ -1,8 +1,8 @@
 // The recording-time tick: the memo recorder's level drives the forms, sized to the container.
+#include "lockscreen/LockScreenViews.h"
 #include "memos/MemoRecorder.h"
 #include "memos/RecordingAnimation.h"
 #include "meter/BarsForm.h"
-#include "meter/Containers.h"
 #include "meter/Elements.h"
 #include "meter/MeterState.h"
 #include "settings/FormFlags.h"
@@ -42,7 +42,7 @@ TEST(CheckPeak2, FormsFollowTheMemoLevelAndTheContainersSize) {
     testsupport::TempRoot root;
     loadPreferences(); // "form" is "bars": the tick sets the bars flag itself
     buildElements(13);
-    elementContainer = make<UIView>(CGRectMake(0, 0, 200, 100));
+    lockScreenViews.elementContainer = make<UIView>(CGRectMake(0, 0, 200, 100));
     meteringRecorder.level = -7.0f;
 
     checkPeak2(nullptr, rt::sel("checkPeak2"));
@@ -64,7 +64,7 @@ TEST(CheckPeak2, FormsFollowTheMemoLevelAndTheContainersSize) {
 
     // No container: zero size. The full-screen element keeps only its rise; the bars stand at the
     // page offset with no width.
-    elementContainer = nullptr;
+    lockScreenViews.elementContainer = nullptr;
     checkPeak2(nullptr, rt::sel("checkPeak2"));
     expectFrame(elementViews[4], CGRectMake(0, 0, 0, barHeight(4, 0, 55)),
                 "bar without a container");
@@ -91,7 +91,7 @@ protected:
         prefs->setObject(make<NSString>(".4"), "visibility");
         ASSERT_TRUE(prefs->writeToFile(kPreferencesPath, true));
         loadPreferences();
-        elementContainer = make<UIView>(CGRectMake(0, 0, 200, 100));
+        lockScreenViews.elementContainer = make<UIView>(CGRectMake(0, 0, 200, 100));
     }
     // Without a memo recorder each form runs at its bare offset: blade, lotus, shifter 60,
     // revolver 55, tdA 52.

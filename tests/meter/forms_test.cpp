@@ -2,8 +2,8 @@
 // run once (or tick after tick for blade) and compared with the geometry worked out here.
 #include "lockscreen/ElementConstruction.h"
 #include "lockscreen/ElementPlacement.h"
+#include "lockscreen/LockScreenViews.h"
 #include "meter/CheckPeak.h"
-#include "meter/Containers.h"
 #include "meter/Elements.h"
 #include "meter/Forms.h"
 #include "meter/MeterState.h"
@@ -38,14 +38,14 @@ void enableCompanion(bool musicOnly) {
     Class cls = objc_allocateClassPair(NSObject::nativeClass(), "CVResources");
     class_addMethod(object_getClass(cls), rt::sel("lockScreenEnabled"), rt::imp(answerTrue), "B@:");
     objc_registerClassPair(cls);
-    onlyMusic = musicOnly;
+    setElementsOnMusicControls(musicOnly);
 }
 
 class Forms : public ::testing::Test {
 protected:
     void SetUp() override {
         loadPreferences();
-        elementContainer = make<UIView>(UIScreen::mainScreen()->bounds());
+        lockScreenViews.elementContainer = make<UIView>(UIScreen::mainScreen()->bounds());
     }
     static double W() { return screenWidth(); }
     static double H() { return screenHeight(); }

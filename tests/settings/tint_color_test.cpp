@@ -35,13 +35,13 @@ TEST(TintColor, ResolvesTheColourTable) {
         std::array<double, 4> rgba;
     };
     const Case cases[] = {
-        {"blackColor", {0, 0, 0, 1}},       {"redColor", {1, 0, 0, 1}},
-        {"blueColor", {0, 0, 1, 1}},        {"greenColor", {0, 1, 0, 1}},
-        {"yellowColor", {1, 1, 0, 1}},      {"magentaColor", {1, 0, 1, 1}},
-        {"purpleColor", {0.5, 0, 0.5, 1}},  {"brownColor", {0.6, 0.4, 0.2, 1}},
-        {"whiteColor", {1, 1, 1, 1}},       {"orangeColor", {1, 0.5, 0, 1}},
-        {"cyanColor", {0, 1, 1, 1}},        {"tealColor", {0, 0.55, 0.55, 1}},
-        {"goldColor", {1, 0.839, 0, 1}},    {"chartreuseColor", {0.496, 0.98, 0, 1}},
+        {"blackColor", {0, 0, 0, 1}},      {"redColor", {1, 0, 0, 1}},
+        {"blueColor", {0, 0, 1, 1}},       {"greenColor", {0, 1, 0, 1}},
+        {"yellowColor", {1, 1, 0, 1}},     {"magentaColor", {1, 0, 1, 1}},
+        {"purpleColor", {0.5, 0, 0.5, 1}}, {"brownColor", {0.6, 0.4, 0.2, 1}},
+        {"whiteColor", {1, 1, 1, 1}},      {"orangeColor", {1, 0.5, 0, 1}},
+        {"cyanColor", {0, 1, 1, 1}},       {"tealColor", {0, 0.55, 0.55, 1}},
+        {"goldColor", {1, 0.839, 0, 1}},   {"chartreuseColor", {0.496, 0.98, 0, 1}},
     };
     for (const auto& c : cases) {
         setTColor(c.name);
@@ -75,7 +75,7 @@ TEST(TintColor, AverageColourOverrideAsksTheLockScreenViewForTheRectangle) {
     resolveTintColor();
     applyAverageColorOverride(view, CGRectMake(0, 0, 320, 568)); // avgColor not set: no change
     EXPECT_EQ(tintColor, nullptr);
-    averageColorRequested = true;
+    setAverageColorRequested(true);
     applyAverageColorOverride(view, CGRectMake(50, 0, 320, 568));
     ASSERT_TRUE(tintColor);
     EXPECT_EQ(components(tintColor), (std::array<double, 4>{0.5, 0.32, 0, 1}));
