@@ -3,8 +3,10 @@
 //   live-steady-cpu-vs-cava  CPU seconds that `ondaline-sim window --headless --mic file F
 //                            --form bars --autolock never` spends between t = 5 s and t = 29 s
 //                            (the phone booted, the lock screen lit, the visualizer metering the
-//                            file's sound in real time at 50 ticks a second, its frames drawn and
-//                            the scratch recording encoded) divided by what Debian's cava spends
+//                            file's sound in real time at 50 ticks a second, the bars' views moved
+//                            and committed at every tick and the scratch recording encoded; with
+//                            no window, no frame is drawn, as cava's raw output draws none: the
+//                            drawing's cost is bench/render's) divided by what Debian's cava spends
 //                            over the same span (13 bars at 50 frames a second from the same
 //                            sound, fed at its real pace through a FIFO, raw output to
 //                            /dev/null). Both start together; each one's CPU time (user + system,

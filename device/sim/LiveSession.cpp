@@ -314,13 +314,12 @@ void LiveSession::wheel(CGPoint p, int rows) {
     }
 }
 
-// The studio's one frame; with the hint or the key panel up, the frame again with them over it
-// (they are the window's alone).
+// The window's frame: the studio's one frame; with the hint or the key panel up, the frame again
+// with them over it (they are the window's alone).
 void LiveSession::drawFrame() {
     const bool hint = !hint_.empty() && !settings_->isOpen() && !help_;
     if (!help_ && !hint) {
-        const render::Renderer& frame = studio_.frame();
-        if (window_) window_->show(frame);
+        window_->show(studio_.frame());
         return;
     }
     render::Scene scene = studio_.scene();
@@ -328,7 +327,7 @@ void LiveSession::drawFrame() {
     if (help_) scene.roots.push_back(keyHelpPanel(scene.size));
     foundation::Status s = studio_.renderer().render(scene);
     (void)s; // a wallpaper that cannot be read is drawn as its colour
-    if (window_) window_->show(studio_.renderer());
+    window_->show(studio_.renderer());
 }
 
 int LiveSession::loop(double seconds) {
@@ -363,29 +362,36 @@ int LiveSession::loop(double seconds) {
         }
         double now = runLoop->now();
         if (seconds > 0 && now - start >= seconds) break;
-        if (std::string hint = currentHint(); hint != hint_) {
-            hint_ = std::move(hint);
-            overlayChanged_ = true;
-        }
-        // Draw when the screen can have changed (a display commit since the last frame, a
-        // backlight fade, the window's overlay), at most `fps` times a second.
-        // Frames follow the turns that changed the screen, so the loop wakes for the timers
-        // alone and not for a frame clock of its own as well.
-        const std::uint64_t commit = DisplayCommit::commitCount();
-        const bool changed =
-            commit != drawnCommit_ || overlayChanged_ || simulator_.host().backlight().isFading();
-        const double earliest = lastFrame + 0.9 * frameInterval;
-        if (changed && now >= earliest) {
-            drawFrame();
-            drawnCommit_ = commit;
-            overlayChanged_ = false;
-            lastFrame = now;
+        // Only the window shows frames: without one the loop draws none (a video draws its own
+        // at its own pace, a snapshot or a contact sheet draws the screen when it is taken, and
+        // the state dump asks for the hint when it is made), and wakes for the timers and the
+        // console alone.
+        bool frameWaiting = false;
+        double earliest = now;
+        if (window_) {
+            if (std::string hint = currentHint(); hint != hint_) {
+                hint_ = std::move(hint);
+                overlayChanged_ = true;
+            }
+            // Draw when the screen can have changed (a display commit since the last frame, a
+            // backlight fade, the window's overlay), at most `fps` times a second.
+            // Frames follow the turns that changed the screen, so the loop wakes for the timers
+            // alone and not for a frame clock of its own as well.
+            const std::uint64_t commit = DisplayCommit::commitCount();
+            const bool changed = commit != drawnCommit_ || overlayChanged_ ||
+                                 simulator_.host().backlight().isFading();
+            earliest = lastFrame + 0.9 * frameInterval;
+            if (changed && now >= earliest) {
+                drawFrame();
+                drawnCommit_ = commit;
+                overlayChanged_ = false;
+                lastFrame = now;
+            }
+            frameWaiting = changed && now < earliest;
         }
         // Sleep until the next timer is due, or the next frame when one is waiting.
-        double wake = now + 0.1;
-        const auto timers = runLoop->timers();
-        if (!timers.empty()) wake = std::min(wake, timers.front()->fireDate());
-        if (changed && now < earliest) wake = std::min(wake, earliest);
+        double wake = std::min(now + 0.1, runLoop->nextFireDate());
+        if (frameWaiting) wake = std::min(wake, earliest);
         if (seconds > 0) wake = std::min(wake, start + seconds);
         now = runLoop->now();
         const int waitMs =

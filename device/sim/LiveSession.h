@@ -2,7 +2,9 @@
 // the capture device (or any other source), the speaker plays through SDL, and the session's one
 // loop, on the main thread, does in turn: the window's mouse and key events, the console's lines
 // (any script command), the timers that fell due, and a new frame when the screen changed. With
-// `--headless` the same loop runs without a window, for measuring what the live pipeline costs.
+// `--headless` the same loop runs without a window, for measuring what the live pipeline costs:
+// the phone, its timers, metering and recordings, a video if one is started; it draws no frames
+// for a window that is not there (a video, a snapshot or a contact sheet draws its own).
 //
 // Startup runs as a script before the loop (the device settings from the options, the boot, the
 // optional form and `--script`); an error there ends the session with the script's message and

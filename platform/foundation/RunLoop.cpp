@@ -152,17 +152,21 @@ void NSRunLoop::perform(const std::function<void()>& work) {
 }
 
 int NSRunLoop::addEndOfTurnObserver(Observer observer) {
-    observers_.emplace_back(nextToken_, std::move(observer));
+    auto observers = std::make_shared<Observers>(*observers_);
+    observers->emplace_back(nextToken_, std::move(observer));
+    observers_ = std::move(observers);
     return nextToken_++;
 }
 
 void NSRunLoop::removeEndOfTurnObserver(int token) {
-    std::erase_if(observers_, [token](const auto& o) { return o.first == token; });
+    auto observers = std::make_shared<Observers>(*observers_);
+    std::erase_if(*observers, [token](const auto& o) { return o.first == token; });
+    observers_ = std::move(observers);
 }
 
 void NSRunLoop::endTurn() {
-    auto observers = observers_; // an observer may add or remove observers
-    for (auto& [token, fn] : observers) fn();
+    const std::shared_ptr<const Observers> observers = observers_; // kept whatever they change
+    for (const auto& [token, fn] : *observers) fn();
 }
 
 void NSRunLoop::reset() {

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class NSTimer : public NSObject {
@@ -105,6 +106,9 @@ private:
     double systemOffset_ = 0;
     std::vector<Ref<NSTimer>> timers_;
     std::uint64_t nextOrder_ = 0;
-    std::vector<std::pair<int, Observer>> observers_;
+    // Replaced whole when an observer is added or removed, so that a turn's end holds the list it
+    // started with (an observer may add or remove observers) without copying it every turn.
+    using Observers = std::vector<std::pair<int, Observer>>;
+    std::shared_ptr<const Observers> observers_ = std::make_shared<const Observers>();
     int nextToken_ = 1;
 };

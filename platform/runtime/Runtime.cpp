@@ -6,11 +6,20 @@ RT_DEFINE_CLASS(NSBlock, NSObject)
 
 namespace rt {
 
+// Hashes a name however it is held, so that looking one up makes no string of it.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const noexcept {
+        return std::hash<std::string_view>{}(name);
+    }
+};
+
 // The one registry of classes and selectors of the process. Held by pointers that are never
 // freed: classes and selectors live as long as the process, as on the phone.
 struct ClassTable {
     std::unordered_map<std::string, Class> classes;
-    std::unordered_map<std::string, std::unique_ptr<objc_selector>> selectors;
+    std::unordered_map<std::string, std::unique_ptr<objc_selector>, NameHash, std::equal_to<>>
+        selectors;
     std::uint64_t generation = 0;
 
     static ClassTable& get() {
@@ -104,7 +113,7 @@ Class registerNativeClass(const char* name, Class superclass, NSObject* (*factor
 
 SEL sel(std::string_view name) {
     auto& sels = ClassTable::get().selectors;
-    auto it = sels.find(std::string(name));
+    auto it = sels.find(name); // a selector the process knows costs no allocation
     if (it != sels.end()) return it->second.get();
     auto s = std::make_unique<objc_selector>(objc_selector{std::string(name)});
     SEL result = s.get();

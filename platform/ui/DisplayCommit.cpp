@@ -17,6 +17,13 @@ struct CommitState {
     std::vector<CALayer*> layers;
     std::vector<CALayer*> changed; // model state changed since the last commit
     std::vector<Weak<UIView>> pendingLayout;
+    // The storage of the last batch of layouts, kept for the next one so that a turn's layouts
+    // allocate nothing (a layout that runs the pending layouts again gets a fresh one).
+    struct Queued {
+        std::size_t depth, order;
+        Ref<UIView> view;
+    };
+    std::vector<Queued> spareBatch;
     std::uint64_t commits = 0;
     bool observerInstalled = false;
     bool committing = false;
@@ -47,19 +54,24 @@ void DisplayCommit::runPendingLayouts() {
     CommitState& s = state();
     for (int round = 0; round < kMaxLayoutRounds; ++round) {
         if (s.pendingLayout.empty()) return;
-        std::vector<Ref<UIView>> batch;
+        // Each view with its depth and its place in the queue; sorted by depth, and by that
+        // place among equal depths (an in-place sort: no buffer of its own).
+        std::vector<CommitState::Queued> batch = std::move(s.spareBatch);
+        batch.clear();
         for (const Weak<UIView>& w : s.pendingLayout)
-            if (Ref<UIView> v = w.lock()) batch.push_back(v);
+            if (Ref<UIView> v = w.lock()) batch.push_back({depthOf(v), batch.size(), std::move(v)});
         s.pendingLayout.clear();
-        std::stable_sort(
-            batch.begin(), batch.end(),
-            [](const Ref<UIView>& a, const Ref<UIView>& b) { return depthOf(a) < depthOf(b); });
-        for (const Ref<UIView>& v : batch) {
+        std::sort(batch.begin(), batch.end(), [](const auto& a, const auto& b) {
+            return a.depth != b.depth ? a.depth < b.depth : a.order < b.order;
+        });
+        for (const auto& [depth, order, v] : batch) {
             v->layoutQueued_ = false;
             if (!v->needsLayout_ || !v->window()) continue; // queued again when it joins a window
             v->needsLayout_ = false;
             v->layoutSubviews();
         }
+        batch.clear();
+        s.spareBatch = std::move(batch);
     }
     if (!s.pendingLayout.empty() && !s.reportedRunaway) {
         s.reportedRunaway = true;

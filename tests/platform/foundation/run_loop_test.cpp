@@ -194,3 +194,26 @@ TEST_F(RunLoopTest, EndOfTurnObserversRunAfterEveryFiringAndEveryEvent) {
     loop->perform([] {});
     EXPECT_EQ(commits, 3);
 }
+
+// A turn's end calls the observers there were when it began: one that an observer adds runs
+// from the next turn on, and one that an observer removes still runs in this turn, not after.
+TEST_F(RunLoopTest, ObserversChangedByAnObserverTakeEffectAtTheNextTurn) {
+    std::vector<std::string> calls;
+    int added = 0, second = 0;
+    const int first = loop->addEndOfTurnObserver([&] {
+        calls.push_back("first");
+        if (added == 0) added = loop->addEndOfTurnObserver([&] { calls.push_back("added"); });
+        loop->removeEndOfTurnObserver(second);
+    });
+    second = loop->addEndOfTurnObserver([&] { calls.push_back("second"); });
+    loop->perform([] {});
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));
+    calls.clear();
+    loop->perform([] {});
+    EXPECT_EQ(calls, (std::vector<std::string>{"first", "added"}));
+    loop->removeEndOfTurnObserver(first);
+    loop->removeEndOfTurnObserver(added);
+    calls.clear();
+    loop->perform([] {});
+    EXPECT_TRUE(calls.empty());
+}

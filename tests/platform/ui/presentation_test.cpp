@@ -4,6 +4,7 @@
 #include "platform/ui/UIKit.h"
 
 #include <cmath>
+#include <vector>
 
 using uitest::expectRectNear;
 
@@ -154,4 +155,47 @@ TEST(LayerRegistry, LayersLeaveTheRegistryWithTheirViews) {
     }
     EXPECT_EQ(DisplayCommit::liveLayerCount(), before);
     CATransaction::flush(); // a commit after layers went is safe
+}
+
+namespace {
+std::vector<UIView*> laidOut;
+UIView* markWhenLaidOut = nullptr; // laying this out marks `markAgain` for the next round
+UIView* markAgain = nullptr;
+void recordLayout(id self, SEL) {
+    laidOut.push_back(cast<UIView>(self));
+    if (self == markWhenLaidOut) markAgain->setNeedsLayout();
+}
+} // namespace
+
+// The turn's layouts run parents first, views of one depth in the order they were marked, and a
+// layout that marks another view runs it in a further round of the same commit; the next turn's
+// batch is ordered the same way.
+TEST_F(OnScreen, LayoutsRunParentsFirstAndInMarkingOrderAtEachDepth) {
+    Class cls = uitest::runtimeClass("OrderedLayoutView", UIView::nativeClass(), [](Class c) {
+        class_addMethod(c, rt::sel("layoutSubviews"), rt::imp(recordLayout), "v@:");
+    });
+    auto newView = [&] { return Ref<UIView>(cast<UIView>(class_createInstance(cls))); };
+    Ref<UIView> outer = newView(), inner = newView(), sibling = newView(), deep = newView();
+    window->addSubview(outer);
+    outer->addSubview(inner);
+    outer->addSubview(sibling);
+    inner->addSubview(deep);
+    endTurn();
+    laidOut.clear();
+
+    markWhenLaidOut = deep.get();
+    markAgain = outer.get();
+    for (UIView* v : {deep.get(), sibling.get(), inner.get(), outer.get()})
+        v->setNeedsLayout();
+    endTurn();
+    EXPECT_EQ(laidOut, (std::vector<UIView*>{outer.get(), sibling.get(), inner.get(), deep.get(),
+                                             outer.get()}));
+
+    laidOut.clear();
+    markWhenLaidOut = nullptr;
+    for (UIView* v : {inner.get(), deep.get(), sibling.get()})
+        v->setNeedsLayout();
+    endTurn();
+    EXPECT_EQ(laidOut, (std::vector<UIView*>{inner.get(), sibling.get(), deep.get()}));
+    laidOut.clear();
 }
