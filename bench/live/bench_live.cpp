@@ -17,8 +17,8 @@
 // The sound is the demo's music, written once as a WAV file. Two rounds; the figures are their
 // sums, which halves the error of the kernel's 10 ms accounting.
 #include "bench/support/ChildProcess.h"
+#include "bench/support/DemoWav.h"
 #include "bench/support/Ratio.h"
-#include "device/sim/DemoMusic.h"
 
 #include <benchmark/benchmark.h>
 
@@ -45,20 +45,6 @@ constexpr double kSpanStart = 5, kSpanEnd = 29, kRunSeconds = 30;
 constexpr int kFps = 50, kRounds = 2;
 
 const std::string g_sim = std::string(ONDALINE_BINARY_DIR) + "/bin/ondaline-sim";
-
-// The demo's music as a WAV file (through ffmpeg, from the samples as floats).
-bool writeMusic(const std::filesystem::path& wav, double seconds) {
-    sim::DemoMusic music(seconds);
-    std::vector<float> samples(static_cast<std::size_t>(seconds * 44100));
-    music.read(samples.data(), samples.size());
-    const auto raw = wav.parent_path() / "music.f32";
-    std::ofstream(raw, std::ios::binary)
-        .write(reinterpret_cast<const char*>(samples.data()),
-               static_cast<std::streamsize>(samples.size() * sizeof(float)));
-    const std::string command = "ffmpeg -v error -y -f f32le -ar 44100 -ac 1 -i " + raw.string() +
-                                " -c:a pcm_s16le " + wav.string();
-    return std::system(command.c_str()) == 0;
-}
 
 // User + system CPU seconds of a running process, all its threads; negative when it is gone.
 double cpuSecondsOf(pid_t pid) {
@@ -133,10 +119,11 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = tmpl;
     const std::string wav = (dir / "music.wav").string();
     Span span;
-    bool ok = writeMusic(wav, kRunSeconds + 1);
+    std::error_code ignored;
+    benchsupport::writeDemoMusicWav(wav, kRunSeconds + 1);
+    bool ok = std::filesystem::file_size(wav, ignored) > 44;
     for (int round = 0; round < kRounds && ok; ++round)
         ok = runRound(dir, wav, span);
-    std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
     if (!ok || span.cava <= 0) {
         // Said, not fatal: scripts/bench.sh goes on with the other benchmarks.
